@@ -1,0 +1,60 @@
+#include "display/emulated/clock.h"
+
+#include <cerrno>
+#include <ctime>
+
+namespace {
+
+constexpr int64_t kNanosecondsPerSecond = 1'000'000'000;
+
+int64_t MonotonicNanoseconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * kNanosecondsPerSecond + ts.tv_nsec;
+}
+
+// 25.175 MHz: 1 dot = 40000/1007 ns exactly.
+constexpr int64_t DotsToNanoseconds(vga::Dots d) {
+  return static_cast<int64_t>(static_cast<unsigned __int128>(d) * kNanosecondsPerSecond /
+                              vga::kPixelClockHz);
+}
+
+constexpr vga::Dots NanosecondsToDots(int64_t ns) {
+  return static_cast<vga::Dots>(static_cast<unsigned __int128>(ns) * vga::kPixelClockHz /
+                                kNanosecondsPerSecond);
+}
+
+}  // namespace
+
+void VirtualClock::WaitUntil(vga::Dots t) {
+  if (t > now_) {
+    now_ = t;
+  }
+}
+
+RealTimeClock::RealTimeClock() : startNanoseconds_(MonotonicNanoseconds()) {}
+
+vga::Dots RealTimeClock::Elapsed() const {
+  return NanosecondsToDots(MonotonicNanoseconds() - startNanoseconds_);
+}
+
+vga::Dots RealTimeClock::Now() {
+  const vga::Dots real = Elapsed();
+  if (real > now_ + vga::kDotsPerFrame) {
+    now_ = real;
+  }
+  return now_;
+}
+
+void RealTimeClock::WaitUntil(vga::Dots t) {
+  if (t <= now_) {
+    return;
+  }
+  const int64_t wake = startNanoseconds_ + DotsToNanoseconds(t);
+  timespec ts{};
+  ts.tv_sec = static_cast<time_t>(wake / kNanosecondsPerSecond);
+  ts.tv_nsec = static_cast<long>(wake % kNanosecondsPerSecond);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+  }
+  now_ = t;
+}

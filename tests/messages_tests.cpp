@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "advert/messages.h"
+
+namespace {
+
+std::string AsString(const Text& t) {
+  return std::string(reinterpret_cast<const char*>(t.chars), t.length);
+}
+
+std::string AsString(const MessageBuffer& m) {
+  return std::string(reinterpret_cast<const char*>(m + 1), m[0]);
+}
+
+Text TextOf(const std::string& s) {
+  return Text{reinterpret_cast<const uint8_t*>(s.data()), static_cast<uint8_t>(s.size())};
+}
+
+// A dial-up number: +, then 2, 2 and 6 digits joined by hyphens.
+bool IsDialUpNumber(const std::string& s) {
+  if (s.size() != 13 || s[0] != '+' || s[3] != '-' || s[6] != '-') {
+    return false;
+  }
+  for (size_t i : {1, 2, 4, 5, 7, 8, 9, 10, 11, 12}) {
+    if (s[i] < '0' || s[i] > '9') {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST(Messages, PiecesHaveTheirLengthsAndTexts) {
+  struct Case {
+    const char* name;
+    const Text& piece;
+    size_t length;
+    std::string start;
+    std::string end;
+  } cases[] = {
+      {"U1", kUpperPieces[0], 44, "  =WARNING!=  BBS", "KILL NOW!  "},
+      {"U2", kUpperPieces[1], 73, "QRV-MAB5.ZIP was pumped", "17:45:55.40 CET"},
+      {"U3", kUpperPieces[2], 43, "     C/ll +99-", " FOR 3 NoDZ RiNGDoWN"},
+      {"U4", kUpperPieces[3], 32, "     +99-", " FOR 28k8     "},
+      {"U5", kUpperPieces[4], 38, "BTW:'Th\xADz cR/\xB4p wA$ TRaD\xEE", "D bY VARGUL!'"},
+      {"L1", kLowerPieces[0], 61, "  Naahh... you're N0T", "some shit from "},
+      {"L2", kLowerPieces[1], 66, "Th\xEE TaLV\xEENMOOR - <vOrMaNd/", "fOR LD - "},
+      {"L3", kLowerPieces[2], 61, "MaSTER:sTOW GRuMP", "MeGAFaST TRaDiNG! "},
+      {"L4", kLowerPieces[3], 50, std::string(27, ' ') + "<looping>...", std::string(11, ' ')},
+      {"C1", kClosingLine1, 29, "The Talvenmoor: +99-", ""},
+      {"C2", kClosingLine2, 38, "BTW:'", "VARGUL!'"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = AsString(c.piece);
+    EXPECT_EQ(text.size(), c.length) << c.name;
+    EXPECT_EQ(text.substr(0, c.start.size()), c.start) << c.name;
+    EXPECT_EQ(text.substr(text.size() - c.end.size()), c.end) << c.name;
+  }
+}
+
+TEST(Messages, DialUpNumbersAreFictionalAndTheFirstIsTheSameInBoth) {
+  const std::string first = AsString(kUpperPieces[2]).substr(10, 13);
+  const std::string second = AsString(kUpperPieces[3]).substr(5, 13);
+  EXPECT_TRUE(IsDialUpNumber(first)) << first;
+  EXPECT_TRUE(IsDialUpNumber(second)) << second;
+  EXPECT_EQ(first.substr(0, 3), "+99");  // an unassigned country code
+  EXPECT_EQ(second.substr(0, 3), "+99");
+  EXPECT_EQ(AsString(kClosingLine1).substr(16), first);
+  EXPECT_EQ(AsString(kClosingLine2), AsString(kUpperPieces[4]));
+}
+
+TEST(Messages, BuildJoinsThePiecesAndLeavesTheTailsZero) {
+  BuildMessages();
+  std::string upper, lower;
+  for (const Text& p : kUpperPieces)
+    upper += AsString(p);
+  for (const Text& p : kLowerPieces)
+    lower += AsString(p);
+  EXPECT_EQ(upperMessage[0], 230);
+  EXPECT_EQ(lowerMessage[0], 238);
+  EXPECT_EQ(AsString(upperMessage), upper);
+  EXPECT_EQ(AsString(lowerMessage), lower);
+  for (int i = 231; i <= 255; ++i) {
+    EXPECT_EQ(upperMessage[i], 0) << "upper byte " << i;
+  }
+  for (int i = 239; i <= 255; ++i) {
+    EXPECT_EQ(lowerMessage[i], 0) << "lower byte " << i;
+  }
+}
+
+TEST(Messages, AJoinPastTheCapacityKeepsTheFirst255Characters) {
+  MessageBuffer m{};
+  const std::string a(200, 'a'), b(100, 'b');
+  SetMessage(m, TextOf(a));
+  AppendToMessage(m, TextOf(b));
+  EXPECT_EQ(m[0], 255);
+  EXPECT_EQ(AsString(m), a + std::string(55, 'b'));
+  AppendToMessage(m, TextOf("c"));  // a full message takes nothing more
+  EXPECT_EQ(AsString(m), a + std::string(55, 'b'));
+}
+
+TEST(Messages, StoringLeavesTheBytesPastTheNewLengthAsTheyWere) {
+  MessageBuffer m{};
+  SetMessage(m, TextOf("abcdef"));
+  SetMessage(m, TextOf("xy"));
+  EXPECT_EQ(m[0], 2);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(m + 1), 6), "xycdef");
+  SetMessage(m, TextOf(""));
+  EXPECT_EQ(m[0], 0);
+  EXPECT_EQ(m[1], 'x');
+}

@@ -1,0 +1,110 @@
+// advert-dump: the advert's picture after its start-up and N column steps.
+//
+//   advert-dump [--font FILE] [--palette FILE] N
+//
+// Runs the advert on the emulated PC's virtual clock up to the end of the
+// fade-in, then N whole column steps (band work and palette rotation, the
+// rotation's last write included), and writes to standard output the
+// 64,000 bytes of the frame buffer and then the 768 bytes of the palette
+// (6-bit values, entry 0 first, red, green, blue). A character set of 4,096
+// bytes and a mode 13h default palette of 768 bytes may be given in place
+// of the built-in ones, such as those read off a real PC.
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "advert/advert.h"
+#include "display/emulated/emulated_pc.h"
+
+namespace {
+
+constexpr int kUsageError = 2;
+constexpr uint64_t kFadeInRetraces = 64;
+constexpr unsigned long kMostSteps = 100'000'000;
+
+[[noreturn]] void Usage(const std::string& problem) {
+  std::fprintf(stderr, "advert-dump: %s\nusage: advert-dump [--font FILE] [--palette FILE] N\n",
+               problem.c_str());
+  std::exit(kUsageError);
+}
+
+std::vector<uint8_t> ReadExactly(const char* path, size_t size, const char* what) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    Usage(std::string("cannot read ") + what + " " + path + ": " + std::strerror(errno));
+  }
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+  if (bytes.size() != size) {
+    Usage(std::string(path) + " holds " + std::to_string(bytes.size()) + " bytes; a " + what +
+          " is " + std::to_string(size));
+  }
+  return bytes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  PcRom rom = PcRom::Builtin();
+  const char* count = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if ((arg == "--font" || arg == "--palette") && i + 1 < argc) {
+      const char* path = argv[++i];
+      if (arg == "--font") {
+        const auto bytes = ReadExactly(path, sizeof rom.font, "character set");
+        std::memcpy(rom.font, bytes.data(), bytes.size());
+      } else {
+        const auto bytes = ReadExactly(path, sizeof rom.defaultPalette, "palette");
+        std::memcpy(&rom.defaultPalette, bytes.data(), bytes.size());
+      }
+    } else if (count == nullptr && !arg.empty() && arg[0] != '-') {
+      count = argv[i];
+    } else {
+      Usage("unexpected argument '" + arg + "'");
+    }
+  }
+  if (count == nullptr) {
+    Usage("the number of column steps is missing");
+  }
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long steps = std::strtoul(count, &end, 10);
+  if (*end != '\0' || errno != 0 || steps > kMostSteps ||
+      !std::isdigit(static_cast<unsigned char>(count[0]))) {
+    Usage(std::string("'") + count + "' is not a number of column steps (0 to 100000000)");
+  }
+
+  VirtualClock clock;
+  EmulatedPc pc(clock, rom);
+  ActiveMachine active(pc);
+  StartAdvert();
+  if (steps > 0) {
+    // A key arrives as the Nth step asks for one: the scroll loop ends
+    // right after that step, before the next one draws anything.
+    bool pressed = false;
+    pc.SetKeyPollObserver([&] {
+      if (!pressed && pc.RetracesShown() == kFadeInRetraces + steps) {
+        pc.PressAndRelease(0x39);  // Space
+        pressed = true;
+      }
+    });
+    ScrollUntilKey();
+  }
+
+  const PaletteSnapshot& palette = pc.Dac().Palette();
+  if (std::fwrite(pc.Pixels(), 1, kFrameBufferSize, stdout) != kFrameBufferSize ||
+      std::fwrite(&palette, 1, sizeof palette, stdout) != sizeof palette ||
+      std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "advert-dump: cannot write standard output: %s\n", std::strerror(errno));
+    return 1;
+  }
+  return 0;
+}
