@@ -1,0 +1,51 @@
+// Scales the 320 x 200 indexed picture to the window's 4:3 rectangle, the
+// way a sharp-scaling port does: each pixel enlarged by whole numbers with
+// nearest neighbour, then only the remainder smoothed, so pixels stay crisp
+// at any window size. Knows nothing of SDL.
+
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "display/display.h"
+
+struct PictureRect {
+  int x, y, w, h;
+};
+
+// The largest 4:3 rectangle centred in a window of w x h.
+PictureRect FitPicture(int windowW, int windowH);
+
+// Where red, green and blue sit in a 32-bit pixel of the target.
+struct PixelLayout {
+  int redShift;
+  int greenShift;
+  int blueShift;
+};
+
+class PictureScaler {
+ public:
+  // Prepares drawing at w x h (at least 1 x 1).
+  void Plan(int w, int h);
+  int Width() const { return static_cast<int>(columns_.size()); }
+  int Height() const { return static_cast<int>(rows_.size()); }
+
+  // Draws the picture into 32-bit pixels, `pitch` bytes per row.
+  void Draw(const uint8_t* pixels, const PaletteSnapshot& palette, PixelLayout layout,
+            uint8_t* target, int pitch);
+
+  // Where one destination pixel takes its colour from along one axis: a
+  // source pixel, or a blend of two neighbours (weight of the second, of 256).
+  struct Tap {
+    uint16_t first;
+    uint16_t second;
+    uint16_t weight;
+  };
+  static std::vector<Tap> PlanAxis(int source, int destination);
+
+ private:
+  std::vector<Tap> columns_;
+  std::vector<Tap> rows_;
+  std::vector<uint32_t> scaledRows_;  // each source row, scaled across
+};

@@ -1,0 +1,26 @@
+#include "frontends/sdl/window_size.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kPictureW = 320;
+constexpr int kPictureH = 240;
+// Room for a title bar and borders, so the whole window stays on screen.
+constexpr int kFrameAllowanceW = 32;
+constexpr int kFrameAllowanceH = 64;
+
+}  // namespace
+
+WindowSize InitialWindowSize(int usableW, int usableH) {
+  int scale = 1;
+  while (kPictureW * (scale + 1) + kFrameAllowanceW <= usableW &&
+         kPictureH * (scale + 1) + kFrameAllowanceH <= usableH) {
+    ++scale;
+  }
+  if (kPictureW <= usableW && kPictureH <= usableH) {
+    return WindowSize{kPictureW * scale, kPictureH * scale};
+  }
+  const int w = std::max(4, std::min(usableW, usableH * 4 / 3));
+  return WindowSize{w, std::max(3, w * 3 / 4)};
+}
