@@ -28,7 +28,7 @@ class PictureScaler {
  public:
   // Prepares drawing at w x h (at least 1 x 1).
   void Plan(int w, int h);
-  int Width() const { return static_cast<int>(columns_.size()); }
+  int Width() const { return width_; }
   int Height() const { return static_cast<int>(rows_.size()); }
 
   // Draws the picture into 32-bit pixels, `pitch` bytes per row.
@@ -45,7 +45,11 @@ class PictureScaler {
   static std::vector<Tap> PlanAxis(int source, int destination);
 
  private:
+  int width_ = 0;
   std::vector<Tap> columns_;
+  std::vector<uint8_t> columnWeights_;  // each column's weight, once per byte of its pixel
+  int columnFactor_ = 0;  // when every column is a source column repeated this often, else 0
   std::vector<Tap> rows_;
-  std::vector<uint32_t> scaledRows_;  // each source row, scaled across
+  std::vector<uint32_t> left_, right_;  // a row's two neighbours for each column
+  std::vector<uint32_t> line_;          // the row being drawn
 };

@@ -32,6 +32,10 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(std::string& error) {
   // The advert handles its own signals; SDL would turn them into a quit.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // The window surface as the display system's own shared-memory image,
+  // not a texture drawn through OpenGL: with no GPU that is several times
+  // costlier, and a GPU has nothing to add to a 320 x 200 picture.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (!HasDisplay()) {
     error = "no display to open a window on: neither DISPLAY nor WAYLAND_DISPLAY is set";
     return nullptr;

@@ -1,0 +1,130 @@
+// present-paths: what each way SDL offers of putting the advert's picture
+// in a window costs here. Opens a 960 x 720 window and shows 300 pictures
+// through each path, reporting process CPU time and wall time per picture.
+//
+//   surface   the advert's own path: sharp scaling in software into the
+//             window surface, kept as the display system's shared-memory
+//             image (SDL_HINT_FRAMEBUFFER_ACCELERATION=0)
+//   texture-surface  the same drawing, with SDL's default window surface,
+//             which is a texture drawn through a renderer
+//   renderer  a 320 x 200 streaming texture, scaled by SDL's renderer
+//             (whichever SDL picks: OpenGL where there is one)
+//   software  the same through SDL's software renderer
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+#include "display/display.h"
+#include "frontends/sdl/picture_scaler.h"
+
+namespace {
+
+constexpr int kFrames = 300;
+constexpr int kW = 960, kH = 720;
+
+double Seconds(clockid_t id) {
+  timespec ts{};
+  clock_gettime(id, &ts);
+  return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
+}
+
+struct Picture {
+  std::vector<uint8_t> pixels = std::vector<uint8_t>(kFrameBufferSize);
+  PaletteSnapshot palette{};
+  void Step(int n) {
+    for (int i = 0; i < kFrameBufferSize; ++i) {
+      pixels[i] = static_cast<uint8_t>(27 + (i % 320 + i / 320 + n) % 44);
+    }
+    for (int e = 0; e < 256; ++e) {
+      palette.entry[e] = {static_cast<uint8_t>((e + n) % 64), 0, static_cast<uint8_t>(63 - (e + n) % 64)};
+    }
+  }
+};
+
+constexpr int kWarmUp = 30;
+
+template <typename Show>
+void Measure(const char* name, Show show) {
+  static std::vector<Picture> pictures = [] {
+    std::vector<Picture> all(44);
+    for (int n = 0; n < 44; ++n) {
+      all[n].Step(n);
+    }
+    return all;
+  }();
+  for (int n = 0; n < kWarmUp; ++n) {
+    show(pictures[n % 44]);
+    SDL_PumpEvents();
+  }
+  const double cpu0 = Seconds(CLOCK_PROCESS_CPUTIME_ID), wall0 = Seconds(CLOCK_MONOTONIC);
+  for (int n = 0; n < kFrames; ++n) {
+    show(pictures[n % 44]);
+    SDL_PumpEvents();
+  }
+  const double cpu = Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0, wall = Seconds(CLOCK_MONOTONIC) - wall0;
+  std::printf("%-16s cpu %.3f ms/picture  wall %.3f ms/picture\n", name, cpu * 1e3 / kFrames,
+              wall * 1e3 / kFrames);
+}
+
+void ViaRenderer(SDL_Window* window, Uint32 flags, const char* name) {
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, flags);
+  if (renderer == nullptr) {
+    std::printf("%-16s unavailable: %s\n", name, SDL_GetError());
+    return;
+  }
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer, &info);
+  SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_XRGB8888,
+                                           SDL_TEXTUREACCESS_STREAMING, 320, 200);
+  std::vector<uint32_t> rgb(kFrameBufferSize);
+  std::printf("(%s renderer is \"%s\")\n", name, info.name);
+  Measure(name, [&](const Picture& p) {
+    for (int i = 0; i < kFrameBufferSize; ++i) {
+      const DacColor& c = p.palette.entry[p.pixels[i]];
+      rgb[i] = static_cast<uint32_t>(c.red << 18 | c.green << 10 | c.blue << 2);
+    }
+    SDL_UpdateTexture(texture, nullptr, rgb.data(), 320 * 4);
+    SDL_RenderClear(renderer);
+    const SDL_Rect dst{0, 0, kW, kH};
+    SDL_RenderCopy(renderer, texture, nullptr, &dst);
+    SDL_RenderPresent(renderer);
+  });
+  SDL_DestroyTexture(texture);
+  SDL_DestroyRenderer(renderer);
+}
+
+}  // namespace
+
+int main() {
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "present-paths: %s\n", SDL_GetError());
+    return 1;
+  }
+  for (const char* acceleration : {"0", "1"}) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, acceleration);
+    SDL_Window* window = SDL_CreateWindow("present-paths", 0, 0, kW, kH, 0);
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    PictureScaler scaler;
+    scaler.Plan(kW, kH);
+    const SDL_PixelFormat* f = surface->format;
+    const PixelLayout layout{f->Rshift, f->Gshift, f->Bshift};
+    Measure(*acceleration == '0' ? "surface" : "texture-surface", [&](const Picture& p) {
+      scaler.Draw(p.pixels.data(), p.palette, layout, static_cast<uint8_t*>(surface->pixels),
+                  surface->pitch);
+      const SDL_Rect all{0, 0, kW, kH};
+      SDL_UpdateWindowSurfaceRects(window, &all, 1);
+    });
+    SDL_DestroyWindow(window);
+  }
+  for (auto [flags, name] : {std::pair<Uint32, const char*>{0, "renderer"},
+                             std::pair<Uint32, const char*>{SDL_RENDERER_SOFTWARE, "software"}}) {
+    SDL_Window* window = SDL_CreateWindow("present-paths", 0, 0, kW, kH, 0);
+    ViaRenderer(window, flags, name);
+    SDL_DestroyWindow(window);
+  }
+  SDL_Quit();
+  return 0;
+}

@@ -1,0 +1,54 @@
+#include "frontends/sdl/window_run.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "advert/advert.h"
+#include "display/emulated/standard_output.h"
+#include "frontends/sdl/sdl_window.h"
+#include "frontends/sdl/signals.h"
+
+namespace {
+
+constexpr uint8_t kEscapeScanCode = 0x01;
+
+}  // namespace
+
+int RunAdvertInWindow(const std::function<void(const Screen&)>& presented) {
+  std::string error;
+  std::unique_ptr<SdlWindow> window = SdlWindow::Open(error);
+  if (!window) {
+    std::fprintf(stderr, "advert: %s\n", error.c_str());
+    return 1;
+  }
+  InstallSignalHandlers();
+
+  RealTimeClock clock;
+  EmulatedPc pc(clock);
+  pc.SetStandardOutput([](const uint8_t* bytes, size_t count) {
+    BeginClosingLines();
+    WriteToProcessStandardOutput(bytes, count);
+    EndClosingLines();
+  });
+  // Closing the window and the stop signals are key presses: the advert
+  // winds down as it would for any key.
+  const SdlWindow::Events events{[&](const KeyEvent& key) { pc.KeyArrives(key); },
+                                 [&] { pc.PressAndRelease(kEscapeScanCode); }};
+  pc.SetRetraceObserver([&](const Screen& screen) {
+    window->Present(screen);
+    if (presented) {
+      presented(screen);
+    }
+    window->HandleEvents(events);
+    if (TakeSignalAsKey()) {
+      pc.PressAndRelease(kEscapeScanCode);
+    }
+  });
+
+  ActiveMachine active(pc);
+  RunAdvert();
+  // The text mode's cleared screen, until the window closes with the process.
+  window->Present(Screen{0, pc.Now(), pc.Mode(), pc.Pixels(), &pc.Dac().Palette()});
+  return 0;
+}

@@ -1,0 +1,102 @@
+#include "frontends/sdl/picture_scaler.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "frontends/sdl/window_size.h"
+
+TEST(FitPicture, KeepsFourToThreeCentredWithBlackBars) {
+  struct Case {
+    const char* name;
+    int w, h;
+    PictureRect expected;
+  } cases[] = {
+      {"exact 4:3", 960, 720, {0, 0, 960, 720}},
+      {"wide window: bars left and right", 1920, 1080, {240, 0, 1440, 1080}},
+      {"tall window: bars above and below", 800, 1000, {0, 200, 800, 600}},
+      {"odd sizes round down", 1001, 700, {34, 0, 933, 700}},
+      {"tiny", 3, 1, {1, 0, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    const PictureRect r = FitPicture(c.w, c.h);
+    EXPECT_EQ(r.x, c.expected.x) << c.name;
+    EXPECT_EQ(r.y, c.expected.y) << c.name;
+    EXPECT_EQ(r.w, c.expected.w) << c.name;
+    EXPECT_EQ(r.h, c.expected.h) << c.name;
+  }
+}
+
+TEST(InitialWindowSize, IsTheLargestWholeMultipleThatFitsWell) {
+  struct Case {
+    const char* name;
+    int usableW, usableH;
+    WindowSize expected;
+  } cases[] = {
+      {"full HD with a panel", 1920, 1050, {1280, 960}},
+      {"1280 x 1024", 1280, 1024, {960, 720}},
+      {"1024 x 768", 1024, 768, {640, 480}},
+      {"4K", 3840, 2160, {2560, 1920}},
+      {"just 320 x 240", 320, 240, {320, 240}},
+      {"smaller than 320 x 240", 300, 200, {266, 199}},
+  };
+  for (const Case& c : cases) {
+    const WindowSize s = InitialWindowSize(c.usableW, c.usableH);
+    EXPECT_EQ(s.w, c.expected.w) << c.name;
+    EXPECT_EQ(s.h, c.expected.h) << c.name;
+    EXPECT_LE(s.w, c.usableW) << c.name;
+    EXPECT_LE(s.h, c.usableH) << c.name;
+  }
+}
+
+TEST(PictureScaler, WholeMultiplesAreNearestNeighbourOnly) {
+  const auto taps = PictureScaler::PlanAxis(320, 960);
+  for (int i = 0; i < 960; ++i) {
+    ASSERT_EQ(taps[i].first, i / 3) << i;
+    ASSERT_EQ(taps[i].weight, 0) << i;
+  }
+}
+
+TEST(PictureScaler, OnlyTheRemainderIsSmoothed) {
+  // 200 rows to 720: enlarged 3 times to 600, then 600 to 720. Rows inside
+  // a source row stay pure; only where two source rows meet is there a blend.
+  const auto taps = PictureScaler::PlanAxis(200, 720);
+  int blended = 0;
+  for (int i = 0; i < 720; ++i) {
+    const auto& t = taps[i];
+    if (t.weight != 0) {
+      ++blended;
+      ASSERT_EQ(t.second, t.first + 1) << i;
+    }
+    if (i > 0) {
+      ASSERT_GE(t.first, taps[i - 1].first) << i;
+    }
+  }
+  EXPECT_EQ(taps[0].first, 0);
+  EXPECT_EQ(taps[719].first, 199);
+  EXPECT_GT(blended, 0);
+  // Each of the 199 seams is smoothed over one enlarged row, 1.2 rows here.
+  EXPECT_LE(blended, 199 * 2);
+}
+
+TEST(PictureScaler, DrawsPaletteColoursWidenedToEightBits) {
+  std::vector<uint8_t> pixels(kFrameBufferSize, 0);
+  pixels[0] = 1;    // top-left pixel
+  pixels[319] = 2;  // top-right pixel
+  PaletteSnapshot palette{};
+  palette.entry[1] = {63, 0, 32};
+  palette.entry[2] = {1, 2, 3};
+  PictureScaler scaler;
+  scaler.Plan(640, 400);
+  std::vector<uint32_t> target(640 * 400, 0xDEADBEEF);
+  scaler.Draw(pixels.data(), palette, PixelLayout{16, 8, 0},
+              reinterpret_cast<uint8_t*>(target.data()), 640 * 4);
+  EXPECT_EQ(target[0], 0xFF0082u);
+  EXPECT_EQ(target[1 + 640], 0xFF0082u);
+  EXPECT_EQ(target[2], 0u);
+  EXPECT_EQ(target[639], 0x04080Cu);
+  EXPECT_EQ(target[640 * 400 - 1], 0u);
+  for (uint32_t p : target) {
+    ASSERT_NE(p, 0xDEADBEEF) << "a pixel was left undrawn";
+  }
+}
