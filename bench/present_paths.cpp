@@ -39,7 +39,8 @@ struct Picture {
       pixels[i] = static_cast<uint8_t>(27 + (i % 320 + i / 320 + n) % 44);
     }
     for (int e = 0; e < 256; ++e) {
-      palette.entry[e] = {static_cast<uint8_t>((e + n) % 64), 0, static_cast<uint8_t>(63 - (e + n) % 64)};
+      palette.entry[e] = {static_cast<uint8_t>((e + n) % 64), 0,
+                          static_cast<uint8_t>(63 - (e + n) % 64)};
     }
   }
 };
@@ -64,7 +65,8 @@ void Measure(const char* name, Show show) {
     show(pictures[n % 44]);
     SDL_PumpEvents();
   }
-  const double cpu = Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0, wall = Seconds(CLOCK_MONOTONIC) - wall0;
+  const double cpu = Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0,
+               wall = Seconds(CLOCK_MONOTONIC) - wall0;
   std::printf("%-16s cpu %.3f ms/picture  wall %.3f ms/picture\n", name, cpu * 1e3 / kFrames,
               wall * 1e3 / kFrames);
 }
@@ -77,8 +79,8 @@ void ViaRenderer(SDL_Window* window, Uint32 flags, const char* name) {
   }
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer, &info);
-  SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_XRGB8888,
-                                           SDL_TEXTUREACCESS_STREAMING, 320, 200);
+  SDL_Texture* texture =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING, 320, 200);
   std::vector<uint32_t> rgb(kFrameBufferSize);
   std::printf("(%s renderer is \"%s\")\n", name, info.name);
   Measure(name, [&](const Picture& p) {

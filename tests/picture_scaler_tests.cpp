@@ -1,9 +1,8 @@
-#include "frontends/sdl/picture_scaler.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "frontends/sdl/picture_scaler.h"
 #include "frontends/sdl/window_size.h"
 
 TEST(FitPicture, KeepsFourToThreeCentredWithBlackBars) {

@@ -3,4 +3,6 @@
 
 #include "frontends/sdl/window_run.h"
 
-int main() { return RunAdvertInWindow(); }
+int main() {
+  return RunAdvertInWindow();
+}

@@ -26,16 +26,12 @@ void BlendRows(const uint32_t* a, const uint32_t* b, uint32_t weight, uint32_t* 
   }
 }
 
-// The same with a weight for every byte.
-void BlendRows(const uint32_t* a, const uint32_t* b, const uint8_t* weights, uint32_t* out,
-               size_t count) {
-  const auto* x = reinterpret_cast<const uint8_t*>(a);
-  const auto* y = reinterpret_cast<const uint8_t*>(b);
-  auto* o = reinterpret_cast<uint8_t*>(out);
-  for (size_t i = 0; i < count * 4; ++i) {
-    const uint16_t w = weights[i];
-    o[i] = static_cast<uint8_t>((x[i] * (kBlendOne - w) + y[i] * w) >> 8);
-  }
+uint32_t BlendPixel(uint32_t a, uint32_t b, uint32_t weight) {
+  const uint32_t keep = kBlendOne - weight;
+  const uint32_t even = (((a & 0x00FF00FF) * keep + (b & 0x00FF00FF) * weight) >> 8) & 0x00FF00FF;
+  const uint32_t odd =
+      (((a >> 8) & 0x00FF00FF) * keep + ((b >> 8) & 0x00FF00FF) * weight) & 0xFF00FF00;
+  return even | odd;
 }
 
 // Copies a row to memory that will not be read again soon, bypassing the cache.
@@ -111,14 +107,18 @@ void PictureScaler::Plan(int w, int h) {
   width_ = std::max(w, 1);
   columns_ = PlanAxis(kScreenWidth, width_);
   rows_ = PlanAxis(kScreenHeight, std::max(h, 1));
-  columnWeights_.resize(columns_.size() * 4);
-  for (size_t x = 0; x < columns_.size(); ++x) {
-    std::fill_n(columnWeights_.begin() + static_cast<std::ptrdiff_t>(4 * x), 4,
-                static_cast<uint8_t>(std::min<int>(columns_[x].weight, 255)));
-  }
   line_.resize(columns_.size());
-  left_.resize(columns_.size());
-  right_.resize(columns_.size());
+  coloured_.resize(kFrameBufferSize);
+  // Neighbouring columns that show the same source pixel are one run.
+  columnRuns_.clear();
+  for (const Tap& t : columns_) {
+    ColumnRun* last = columnRuns_.empty() ? nullptr : &columnRuns_.back();
+    if (last != nullptr && t.weight == 0 && last->tap.weight == 0 && last->tap.first == t.first) {
+      ++last->count;
+    } else {
+      columnRuns_.push_back(ColumnRun{t, 1});
+    }
+  }
   columnFactor_ = width_ % kScreenWidth == 0 ? width_ / kScreenWidth : 0;
   for (int x = 0; x < width_ && columnFactor_ != 0; ++x) {
     const Tap& t = columns_[static_cast<size_t>(x)];
@@ -130,31 +130,52 @@ void PictureScaler::Plan(int w, int h) {
 
 namespace {
 
-template <int kFactor>
-void Repeat(const uint32_t* colours, uint32_t* out) {
+// Each pixel of a 320-pixel row `factor` times over, into `out`.
+void RepeatBy(int factor, const uint32_t* colours, uint32_t* out) {
   for (int x = 0; x < kScreenWidth; ++x) {
-    for (int i = 0; i < kFactor; ++i) {
-      out[i] = colours[x];
-    }
-    out += kFactor;
+    std::fill_n(out, factor, colours[x]);
+    out += factor;
   }
 }
 
-void RepeatBy(int factor, const uint32_t* colours, uint32_t* out) {
-  switch (factor) {
-    case 1: return Repeat<1>(colours, out);
-    case 2: return Repeat<2>(colours, out);
-    case 3: return Repeat<3>(colours, out);
-    case 4: return Repeat<4>(colours, out);
-    case 5: return Repeat<5>(colours, out);
-    case 6: return Repeat<6>(colours, out);
-    default:
-      for (int x = 0; x < kScreenWidth; ++x) {
-        std::fill_n(out, factor, colours[x]);
-        out += factor;
-      }
+#if defined(__SSE2__)
+// The same, 1 to 4 times over, streamed straight to a 16-byte aligned
+// target four source pixels at a time; false for other cases.
+bool StreamRepeated(int factor, const uint32_t* colours, uint32_t* out) {
+  if ((reinterpret_cast<uintptr_t>(out) & 15) != 0 || factor < 1 || factor > 4) {
+    return false;
   }
+  auto* to = reinterpret_cast<__m128i*>(out);
+  for (int x = 0; x < kScreenWidth; x += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colours + x));
+    switch (factor) {
+      case 1:
+        _mm_stream_si128(to++, v);
+        break;
+      case 2:
+        _mm_stream_si128(to++, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 1, 0, 0)));
+        _mm_stream_si128(to++, _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 2, 2)));
+        break;
+      case 3:
+        _mm_stream_si128(to++, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 0, 0)));
+        _mm_stream_si128(to++, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 2, 1, 1)));
+        _mm_stream_si128(to++, _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 3, 2)));
+        break;
+      default:
+        _mm_stream_si128(to++, _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 0, 0, 0)));
+        _mm_stream_si128(to++, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 1, 1, 1)));
+        _mm_stream_si128(to++, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 2, 2, 2)));
+        _mm_stream_si128(to++, _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 3, 3)));
+        break;
+    }
+  }
+  return true;
 }
+#else
+bool StreamRepeated(int, const uint32_t*, uint32_t*) {
+  return false;
+}
+#endif
 
 }  // namespace
 
@@ -167,41 +188,50 @@ void PictureScaler::Draw(const uint8_t* pixels, const PaletteSnapshot& palette, 
                 Widen(c.blue) << layout.blueShift;
   }
 
-  // Each different row is made once, at the picture's own width first and
-  // then across, in a line that stays in the cache; it is then streamed to
-  // every target row that shows it (most rows repeat, at whole-number
-  // enlargements), past the cache, which the target would only flood.
-  uint32_t across[kScreenWidth];
-  uint32_t below[kScreenWidth];
-  uint32_t* line = line_.data();
+  // Each different row is made once, at the picture's own width first;
+  // it is then spread across every target row that shows it (most rows
+  // repeat, at whole-number enlargements) and streamed there past the
+  // cache, which the target would only flood.
+  // Every pixel is looked up in the palette once.
+  uint32_t* coloured = coloured_.data();
+  for (int i = 0; i < kFrameBufferSize; ++i) {
+    coloured[i] = colour[pixels[i]];
+  }
+  uint32_t blended[kScreenWidth];
+  const uint32_t* across = coloured;
+  bool lineReady = false;
   for (size_t y = 0; y < rows_.size(); ++y) {
     const Tap& r = rows_[y];
-    const bool repeat = y > 0 && r.first == rows_[y - 1].first &&
-                        r.second == rows_[y - 1].second && r.weight == rows_[y - 1].weight;
+    const bool repeat = y > 0 && r.first == rows_[y - 1].first && r.second == rows_[y - 1].second &&
+                        r.weight == rows_[y - 1].weight;
     if (!repeat) {
-      const uint8_t* upper = pixels + r.first * kScreenWidth;
-      const uint8_t* lower = pixels + r.second * kScreenWidth;
-      for (int x = 0; x < kScreenWidth; ++x) {
-        across[x] = colour[upper[x]];
-      }
+      across = coloured + r.first * kScreenWidth;
       if (r.weight != 0) {
-        for (int x = 0; x < kScreenWidth; ++x) {
-          below[x] = colour[lower[x]];
-        }
-        BlendRows(across, below, r.weight, across, kScreenWidth);
+        BlendRows(across, coloured + r.second * kScreenWidth, r.weight, blended, kScreenWidth);
+        across = blended;
       }
-      if (columnFactor_ != 0) {
-        RepeatBy(columnFactor_, across, line);
-      } else {
-        for (size_t x = 0; x < columns_.size(); ++x) {
-          left_[x] = across[columns_[x].first];
-          right_[x] = across[columns_[x].second];
-        }
-        BlendRows(left_.data(), right_.data(), columnWeights_.data(), line, columns_.size());
-      }
+      lineReady = false;
     }
-    StreamRow(line, reinterpret_cast<uint32_t*>(target + y * static_cast<size_t>(pitch)),
-              line_.size());
+    auto* out = reinterpret_cast<uint32_t*>(target + y * static_cast<size_t>(pitch));
+    if (columnFactor_ != 0 && StreamRepeated(columnFactor_, across, out)) {
+      continue;
+    }
+    if (!lineReady) {
+      if (columnFactor_ != 0) {
+        RepeatBy(columnFactor_, across, line_.data());
+      } else {
+        uint32_t* to = line_.data();
+        for (const ColumnRun& run : columnRuns_) {
+          const Tap& t = run.tap;
+          const uint32_t v = t.weight == 0
+                                 ? across[t.first]
+                                 : BlendPixel(across[t.first], across[t.second], t.weight);
+          to = std::fill_n(to, run.count, v);
+        }
+      }
+      lineReady = true;
+    }
+    StreamRow(line_.data(), out, line_.size());
   }
   FinishStreaming();
 }

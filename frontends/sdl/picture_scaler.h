@@ -47,9 +47,14 @@ class PictureScaler {
  private:
   int width_ = 0;
   std::vector<Tap> columns_;
-  std::vector<uint8_t> columnWeights_;  // each column's weight, once per byte of its pixel
+  // Neighbouring columns that take the same colour, drawn in one go.
+  struct ColumnRun {
+    Tap tap;
+    uint16_t count;
+  };
+  std::vector<ColumnRun> columnRuns_;
   int columnFactor_ = 0;  // when every column is a source column repeated this often, else 0
   std::vector<Tap> rows_;
-  std::vector<uint32_t> left_, right_;  // a row's two neighbours for each column
-  std::vector<uint32_t> line_;          // the row being drawn
+  std::vector<uint32_t> line_;      // the row being drawn
+  std::vector<uint32_t> coloured_;  // the picture in the target's colours
 };

@@ -1,0 +1,265 @@
+#!/usr/bin/env python3
+"""The real advert binary in a real window under Xvfb, driven like a user.
+
+usage: window_tests.py ADVERT X11_CLOSE [TEST...]
+
+Each test starts its own Xvfb (1280 x 1024), runs the advert, and checks
+what it shows, what it writes and how it ends. Screenshots of failures are
+left in the working directory.
+"""
+
+import fcntl
+import os
+import signal
+import subprocess
+import sys
+import time
+
+EXPECTED_OUTPUT = (b"The Talvenmoor: +99-42-555017\r\n"
+                   b"BTW:'Th\xadz cR/\xb4p wA$ TRaD\xeeD bY VARGUL!'\r\n")
+TITLE = "Talvenmoor"
+SCREEN = (1280, 1024)
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+class Xvfb:
+    def __enter__(self):
+        read, write = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % SCREEN,
+             "-nolisten", "tcp"], pass_fds=[write], stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as f:
+            number = f.readline().strip()
+        check(number, "Xvfb did not start")
+        self.display = ":" + number
+        return self
+
+    def __exit__(self, *exc):
+        self.proc.terminate()
+        self.proc.wait(timeout=10)
+
+    def env(self):
+        env = dict(os.environ, DISPLAY=self.display)
+        env.pop("WAYLAND_DISPLAY", None)
+        env.pop("SDL_VIDEODRIVER", None)
+        return env
+
+    def run(self, *args, timeout=10):
+        return subprocess.run(list(args), env=self.env(), capture_output=True, timeout=timeout)
+
+
+def start_advert(advert, x, stdout=subprocess.PIPE):
+    return subprocess.Popen([advert], env=x.env(), stdin=subprocess.DEVNULL, stdout=stdout,
+                            stderr=subprocess.PIPE)
+
+
+def wait_window(x):
+    r = x.run("xdotool", "search", "--sync", "--onlyvisible", "--name", TITLE, timeout=20)
+    check(r.returncode == 0 and r.stdout.split(), "no window appeared")
+    wid = r.stdout.split()[0].decode()
+    g = x.run("xdotool", "getwindowgeometry", "--shell", wid)
+    geometry = dict(line.split("=") for line in g.stdout.decode().split())
+    return wid, int(geometry["X"]), int(geometry["Y"]), int(geometry["WIDTH"]), int(
+        geometry["HEIGHT"])
+
+
+def screenshot(x):
+    r = x.run("import", "-window", "root", "-depth", "8", "rgb:-", timeout=20)
+    check(r.returncode == 0 and len(r.stdout) == SCREEN[0] * SCREEN[1] * 3, "no screenshot")
+    return r.stdout
+
+
+class Picture:
+    """The advert's 320 x 200 picture as the window shows it, at 4:3."""
+
+    def __init__(self, shot, window):
+        _, wx, wy, ww, wh = window
+        w = ww
+        h = w * 3 // 4
+        if h > wh:
+            h = wh
+            w = h * 4 // 3
+        self.shot = shot
+        self.left = wx + (ww - w) // 2
+        self.top = wy + (wh - h) // 2
+        self.w, self.h = w, h
+
+    def at(self, px, py):
+        """The colour at the centre of picture pixel (px, py)."""
+        sx = self.left + int((px + 0.5) * self.w / 320)
+        sy = self.top + int((py + 0.5) * self.h / 200)
+        i = (sy * SCREEN[0] + sx) * 3
+        return tuple(self.shot[i:i + 3])
+
+    def save(self, name):
+        subprocess.run(["convert", "-size", "%dx%d" % SCREEN, "-depth", "8", "rgb:-", name],
+                       input=self.shot, check=False)
+
+
+def is_ramp(c):
+    # Every ramp entry has no green and red + blue at full intensity.
+    return c[1] == 0 and abs(c[0] + c[2] - 255) <= 6
+
+
+def check_picture(pic):
+    # Stripes: rows 0..42 vertical, one entry per column; rows 43..165
+    # horizontal, one per row; column x and row y show the same entry when
+    # x and y agree modulo 44.
+    for px in (0, 13, 50, 101, 200, 319):
+        top = pic.at(px, 5)
+        check(is_ramp(top), "column %d of the top stripes is %s, not a ramp colour" % (px, top))
+        for py in (20, 42, 170, 199):
+            check(pic.at(px, py) == top, "column %d is not one colour in rows 5 and %d" % (px, py))
+    for py in (44, 50, 99, 120, 165):
+        row = pic.at(3, py)
+        check(is_ramp(row), "row %d is %s, not a ramp colour" % (py, row))
+        for px in (77, 160, 318):
+            check(pic.at(px, py) == row, "row %d is not one colour across" % py)
+    check(pic.at(50, 5) == pic.at(200, 50), "column 50 and row 50 differ")
+    check(pic.at(319, 5) == pic.at(9, 55), "column 319 and row 55 differ")
+    # The upper band: lettering on black. The lower band: dark letters cut
+    # out of a coloured bar.
+    upper = [pic.at(px, py) for px in range(0, 320, 3) for py in range(60, 76)]
+    lower = [pic.at(px, py) for px in range(0, 320, 3) for py in range(135, 151)]
+    black_upper = sum(c == (0, 0, 0) for c in upper) / len(upper)
+    black_lower = sum(c == (0, 0, 0) for c in lower) / len(lower)
+    check(black_upper > 0.5, "rows 60 to 75 are only %.0f%% black" % (100 * black_upper))
+    check(0.05 < black_lower < 0.5, "the lower band is %.0f%% black" % (100 * black_lower))
+    check(all(c == (0, 0, 0) or is_ramp(c) for c in upper + lower),
+          "a band shows a colour outside the ramp")
+    check(all(is_ramp(pic.at(px, py)) for px in range(0, 320, 7) for py in (57, 58, 80, 130)),
+          "black outside the bands")
+
+
+def writing_to_a_full_pipe(pid):
+    # Where the process sleeps in the kernel: pipe_write, anon_pipe_write...
+    try:
+        with open("/proc/%d/wchan" % pid) as f:
+            if "pipe_write" in f.read():
+                return True
+        with open("/proc/%d/syscall" % pid) as f:
+            return f.read().split()[:2] == ["1", "0x1"]  # write(1, ...)
+    except OSError:
+        return False
+
+
+def wait_exit(proc, timeout=15):
+    try:
+        out, err = proc.communicate(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        raise Failure("the advert did not end")
+    return proc.returncode, out, err
+
+
+def test_key_ends_it(advert, close):
+    with Xvfb() as x:
+        proc = start_advert(advert, x)
+        window = wait_window(x)
+        time.sleep(3.5)  # fade-in, then past the upper band's first screenful
+        pic = Picture(screenshot(x), window)
+        try:
+            check_picture(pic)
+        except Failure:
+            pic.save("window-test-failure.png")
+            proc.kill()
+            raise
+        x.run("xdotool", "key", "space")
+        rc, out, err = wait_exit(proc)
+        check(rc == 0, "exit code %d: %s" % (rc, err))
+        check(out == EXPECTED_OUTPUT, "standard output was %r" % out)
+
+
+def test_closing_the_window_ends_it(advert, close):
+    with Xvfb() as x:
+        proc = start_advert(advert, x)
+        wid = wait_window(x)[0]
+        time.sleep(1)
+        x.run(close, wid)
+        rc, out, err = wait_exit(proc)
+        check(rc == 0, "exit code %d: %s" % (rc, err))
+        check(out == EXPECTED_OUTPUT, "standard output was %r" % out)
+
+
+def test_sigint_during_the_run_is_a_key(advert, close):
+    with Xvfb() as x:
+        proc = start_advert(advert, x)
+        wait_window(x)
+        time.sleep(1.5)
+        proc.send_signal(signal.SIGINT)
+        rc, out, err = wait_exit(proc)
+        check(rc == 0, "exit code %d: %s" % (rc, err))
+        check(out == EXPECTED_OUTPUT, "standard output was %r" % out)
+
+
+def test_sigint_while_the_lines_cannot_be_written(advert, close):
+    with Xvfb() as x:
+        read, write = os.pipe()
+        # Fill the pipe so that the closing lines block, then hand it over
+        # blocking again: nobody reads it.
+        flags = fcntl.fcntl(write, fcntl.F_GETFL)
+        fcntl.fcntl(write, fcntl.F_SETFL, flags | os.O_NONBLOCK)
+        try:
+            while True:
+                os.write(write, b"\0" * 4096)
+        except BlockingIOError:
+            pass
+        fcntl.fcntl(write, fcntl.F_SETFL, flags)
+        proc = start_advert(advert, x, stdout=write)
+        os.close(write)
+        wait_window(x)
+        time.sleep(1)
+        x.run("xdotool", "key", "Escape")
+        deadline = time.time() + 10
+        while time.time() < deadline:
+            if writing_to_a_full_pipe(proc.pid):
+                break
+            time.sleep(0.1)
+        else:
+            proc.kill()
+            raise Failure("the advert never blocked writing its closing lines")
+        proc.send_signal(signal.SIGINT)
+        rc, _, err = wait_exit(proc)
+        os.close(read)
+        check(rc == 255, "exit code %d, not 255: %s" % (rc, err))
+
+
+def test_no_display(advert, close):
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+    r = subprocess.run([advert], env=env, stdin=subprocess.DEVNULL, capture_output=True,
+                       timeout=10)
+    check(r.returncode == 1, "exit code %d, not 1" % r.returncode)
+    check(r.stdout == b"", "wrote %r to standard output" % r.stdout)
+    lines = r.stderr.decode().splitlines()
+    check(len(lines) == 1 and "display" in lines[0], "standard error was %r" % r.stderr)
+
+
+def main():
+    advert, close = sys.argv[1], sys.argv[2]
+    tests = [name for name in globals() if name.startswith("test_")]
+    chosen = sys.argv[3:] or tests
+    failed = 0
+    for name in chosen:
+        start = time.time()
+        try:
+            globals()[name](advert, close)
+            print("PASS %s (%.1f s)" % (name, time.time() - start))
+        except Exception as e:  # a failed check or a broken harness alike
+            failed += 1
+            print("FAIL %s: %s" % (name, e))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
