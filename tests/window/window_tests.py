@@ -191,12 +191,28 @@ def test_closing_the_window_ends_it(advert, close):
         check(out == EXPECTED_OUTPUT, "standard output was %r" % out)
 
 
-def test_sigint_during_the_run_is_a_key(advert, close):
+def test_stop_signals_during_the_run_are_a_key(advert, close):
+    for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        with Xvfb() as x:
+            proc = start_advert(advert, x)
+            wait_window(x)
+            time.sleep(1.5)
+            proc.send_signal(number)
+            rc, out, err = wait_exit(proc)
+            check(rc == 0, "%s: exit code %d: %s" % (number.name, rc, err))
+            check(out == EXPECTED_OUTPUT, "%s: standard output was %r" % (number.name, out))
+
+
+def test_fullscreen_keys_do_not_end_it(advert, close):
     with Xvfb() as x:
         proc = start_advert(advert, x)
         wait_window(x)
         time.sleep(1.5)
-        proc.send_signal(signal.SIGINT)
+        for keys in ("F11", "F11", "alt+Return", "alt+Return"):
+            x.run("xdotool", "key", keys)
+            time.sleep(0.5)
+            check(proc.poll() is None, "%s ended the advert" % keys)
+        x.run("xdotool", "key", "Return")
         rc, out, err = wait_exit(proc)
         check(rc == 0, "exit code %d: %s" % (rc, err))
         check(out == EXPECTED_OUTPUT, "standard output was %r" % out)
