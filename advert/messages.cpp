@@ -8,7 +8,7 @@ namespace {
 template <size_t N>
 constexpr Text MakeText(const char (&chars)[N]) {
   static_assert(N - 1 <= kMessageCapacity, "a text holds at most 255 characters");
-  return Text{reinterpret_cast<const uint8_t*>(chars), static_cast<uint8_t>(N - 1)};
+  return Text{chars, static_cast<uint8_t>(N - 1)};
 }
 
 // The board's dial-up numbers. Country code 99 is unassigned: no one can
@@ -53,18 +53,20 @@ void StoreMessage(MessageBuffer& message, const ScratchText& text) {
 
 }  // namespace
 
-const Text kUpperPieces[kUpperPieceCount] = {MakeText(kU1), MakeText(kU2), MakeText(kU3),
-                                             MakeText(kU4), MakeText(kU5)};
-const Text kLowerPieces[kLowerPieceCount] = {MakeText(kL1), MakeText(kL2), MakeText(kL3),
-                                             MakeText(kL4)};
-const Text kClosingLine1 = MakeText(kC1);
-const Text kClosingLine2 = MakeText(kC2);
+// Constant-initialised: the program has no start-up code that would run
+// constructors.
+constinit const Text kUpperPieces[kUpperPieceCount] = {MakeText(kU1), MakeText(kU2), MakeText(kU3),
+                                                       MakeText(kU4), MakeText(kU5)};
+constinit const Text kLowerPieces[kLowerPieceCount] = {MakeText(kL1), MakeText(kL2), MakeText(kL3),
+                                                       MakeText(kL4)};
+constinit const Text kClosingLine1 = MakeText(kC1);
+constinit const Text kClosingLine2 = MakeText(kC2);
 
 void SetMessage(MessageBuffer& message, const Text& piece) {
   ScratchText text;
   text.length = piece.length;
   for (uint16_t i = 0; i < piece.length; ++i) {
-    text.chars[i] = piece.chars[i];
+    text.chars[i] = static_cast<uint8_t>(piece.chars[i]);
   }
   StoreMessage(message, text);
 }
@@ -76,7 +78,7 @@ void AppendToMessage(MessageBuffer& message, const Text& piece) {
     text.chars[i - 1] = message[i];
   }
   for (uint16_t i = 0; i < piece.length && text.length < kMessageCapacity; ++i) {
-    text.chars[text.length] = piece.chars[i];
+    text.chars[text.length] = static_cast<uint8_t>(piece.chars[i]);
     ++text.length;
   }
   StoreMessage(message, text);

@@ -15,9 +15,9 @@ using MessageBuffer = uint8_t[kMessageCapacity + 1];
 extern MessageBuffer upperMessage;
 extern MessageBuffer lowerMessage;
 
-// A constant text with its length.
+// A constant text with its length; the chars are code-page 437 bytes.
 struct Text {
-  const uint8_t* chars;
+  const char* chars;
   uint8_t length;
 };
 

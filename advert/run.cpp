@@ -16,7 +16,7 @@ constexpr uint16_t kLastColumnBit = kGlyphWidth - 1;
 constexpr uint8_t kLineEnd[] = {0x0D, 0x0A};
 
 void WriteLine(const Text& line) {
-  WriteStandardOutput(line.chars, line.length);
+  WriteStandardOutput(reinterpret_cast<const uint8_t*>(line.chars), line.length);
   WriteStandardOutput(kLineEnd, sizeof kLineEnd);
 }
 

@@ -1,7 +1,7 @@
 cmake_minimum_required(VERSION 3.25)
 # Fails when the advert's own code needs anything from outside but the
 # machine's primitives and the display's BIOS calls: no C++ runtime, no C
-# library, no heap, no exceptions.
+# library, no heap, no exceptions, and no static constructors.
 execute_process(COMMAND ${NM} --undefined-only --demangle ${LIBRARY}
                 OUTPUT_VARIABLE undefinedText RESULT_VARIABLE rc)
 execute_process(COMMAND ${NM} --defined-only --demangle ${LIBRARY} OUTPUT_VARIABLE definedText)
@@ -28,6 +28,9 @@ foreach(line IN LISTS undefinedLines)
     endif()
   endif()
 endforeach()
+if(definedText MATCHES "_GLOBAL__sub_I|global constructors")
+  message(FATAL_ERROR "The advert's code has a static constructor: a bare PC would not run it")
+endif()
 if(bad)
   list(REMOVE_DUPLICATES bad)
   message(FATAL_ERROR "The advert's code calls outside the machine: ${bad}")

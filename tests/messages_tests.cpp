@@ -7,7 +7,7 @@
 namespace {
 
 std::string AsString(const Text& t) {
-  return std::string(reinterpret_cast<const char*>(t.chars), t.length);
+  return std::string(t.chars, t.length);
 }
 
 std::string AsString(const MessageBuffer& m) {
@@ -15,7 +15,7 @@ std::string AsString(const MessageBuffer& m) {
 }
 
 Text TextOf(const std::string& s) {
-  return Text{reinterpret_cast<const uint8_t*>(s.data()), static_cast<uint8_t>(s.size())};
+  return Text{s.data(), static_cast<uint8_t>(s.size())};
 }
 
 // A dial-up number: +, then 2, 2 and 6 digits joined by hyphens.

@@ -166,7 +166,7 @@ def test_key_ends_it(advert, close):
     with Xvfb() as x:
         proc = start_advert(advert, x)
         window = wait_window(x)
-        time.sleep(3.5)  # fade-in, then past the upper band's first screenful
+        time.sleep(5)  # fade-in, then well past the upper band's first screenful (160 steps)
         pic = Picture(screenshot(x), window)
         try:
             check_picture(pic)
