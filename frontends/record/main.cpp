@@ -1,0 +1,185 @@
+// advert-record: the advert as pictures and video, faster than real time.
+// See kRecordUsage, or run it with --help.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frontends/record/frame_writer.h"
+#include "frontends/record/options.h"
+#include "frontends/record/recorder.h"
+
+namespace {
+
+constexpr int kWriteError = 1;
+constexpr int kUsageError = 2;
+constexpr const char* kVersion = "advert-record 0.1.0";
+
+int UsageError(const std::string& problem) {
+  std::fprintf(stderr, "advert-record: %s\n(advert-record --help tells more)\n", problem.c_str());
+  return kUsageError;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0;
+}
+
+// A file written beside its final name and moved there only once complete,
+// so that a failed recording never leaves half a file.
+class OutputFile {
+ public:
+  explicit OutputFile(std::string path) : path_(std::move(path)) {}
+  ~OutputFile() {
+    if (stream_ != nullptr) {
+      std::fclose(stream_);
+      unlink(temporary_.c_str());
+    }
+  }
+  bool Open() {
+    temporary_ = path_ + ".partial-XXXXXX";
+    const int fd = mkstemp(temporary_.data());
+    if (fd < 0) {
+      return false;
+    }
+    fchmod(fd, 0644);
+    stream_ = fdopen(fd, "wb");
+    return stream_ != nullptr;
+  }
+  std::FILE* Stream() const { return stream_; }
+  bool Commit() {
+    const bool closed = std::fclose(stream_) == 0;
+    stream_ = nullptr;
+    if (!closed || rename(temporary_.c_str(), path_.c_str()) != 0) {
+      unlink(temporary_.c_str());
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  std::string path_;
+  std::string temporary_;
+  std::FILE* stream_ = nullptr;
+};
+
+// A progress bar on standard error, when it is a terminal and the work has
+// gone on for more than a moment.
+class ProgressBar {
+ public:
+  ProgressBar() : shown_(isatty(STDERR_FILENO) == 1), start_(Clock::now()) {}
+  ~ProgressBar() {
+    if (drawn_) {
+      std::fputs("\r\033[K", stderr);
+    }
+  }
+  void Update(uint64_t done, uint64_t total) {
+    const auto now = Clock::now();
+    if (!shown_ || now - start_ < std::chrono::milliseconds(500) ||
+        now - last_ < std::chrono::milliseconds(100)) {
+      return;
+    }
+    last_ = now;
+    drawn_ = true;
+    if (total == 0) {
+      std::fprintf(stderr, "\r%llu retraces", static_cast<unsigned long long>(done));
+      return;
+    }
+    constexpr int kWidth = 40;
+    const int filled = static_cast<int>(kWidth * done / total);
+    std::fprintf(stderr, "\r[%.*s%*s] %3d%% %llu/%llu retraces", filled,
+                 "########################################", kWidth - filled, "",
+                 static_cast<int>(100 * done / total), static_cast<unsigned long long>(done),
+                 static_cast<unsigned long long>(total));
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  bool shown_;
+  bool drawn_ = false;
+  Clock::time_point start_;
+  Clock::time_point last_{};
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string error;
+  const auto options = ParseRecordOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+  if (!options) {
+    return UsageError(error);
+  }
+  if (options->help) {
+    std::fputs(kRecordUsage, stdout);
+    return 0;
+  }
+  if (options->version) {
+    std::puts(kVersion);
+    return 0;
+  }
+  const bool toStandardOutput = options->output == "-";
+  for (const std::string& path :
+       {toStandardOutput ? std::string() : options->output, options->closingLines}) {
+    if (!path.empty() && Exists(path) && !options->force) {
+      return UsageError(path + " exists: give --force to overwrite it");
+    }
+  }
+  if (toStandardOutput && isatty(STDOUT_FILENO) == 1) {
+    return UsageError("standard output is a terminal: send it to a file or a pipe");
+  }
+
+  OutputFile file(options->output);
+  std::FILE* out = stdout;
+  if (!toStandardOutput) {
+    if (!file.Open()) {
+      std::fprintf(stderr, "advert-record: cannot write %s: %s\n", options->output.c_str(),
+                   std::strerror(errno));
+      return kWriteError;
+    }
+    out = file.Stream();
+  }
+  std::string closingLines;
+  auto writer = MakeFrameWriter(*options, out);
+  RecordResult result;
+  {
+    ProgressBar bar;
+    result = RecordAdvert(
+        *options, *writer,
+        [&](const uint8_t* bytes, size_t count) {
+          closingLines.append(reinterpret_cast<const char*>(bytes), count);
+        },
+        [&](uint64_t done, uint64_t total) { bar.Update(done, total); });
+  }
+  if (result.writeFailed || !writer->Finish()) {
+    std::fprintf(stderr, "advert-record: cannot write %s: %s\n", options->output.c_str(),
+                 std::strerror(errno));
+    return kWriteError;
+  }
+  if (result.recorded == 0) {
+    return UsageError("nothing recorded: the run ended at retrace " +
+                      std::to_string(result.lastRetrace) + ", before --from " +
+                      std::to_string(options->fromRetrace));
+  }
+  if (!toStandardOutput && !file.Commit()) {
+    std::fprintf(stderr, "advert-record: cannot write %s: %s\n", options->output.c_str(),
+                 std::strerror(errno));
+    return kWriteError;
+  }
+  if (!options->closingLines.empty()) {
+    std::FILE* lines = std::fopen(options->closingLines.c_str(), "wb");
+    if (lines == nullptr ||
+        std::fwrite(closingLines.data(), 1, closingLines.size(), lines) != closingLines.size() ||
+        std::fclose(lines) != 0) {
+      std::fprintf(stderr, "advert-record: cannot write %s: %s\n", options->closingLines.c_str(),
+                   std::strerror(errno));
+      return kWriteError;
+    }
+  }
+  return 0;
+}

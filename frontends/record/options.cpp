@@ -1,0 +1,229 @@
+#include "frontends/record/options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+#include "display/emulated/vga_timing.h"
+
+const char* const kRecordUsage =
+    "usage: advert-record [OPTIONS] FILE\n"
+    "\n"
+    "Runs the advert on the emulated PC's virtual clock, far faster than real\n"
+    "time and the same every time, and writes what the display showed at each\n"
+    "vertical retrace (70.086 a second) to FILE, or to standard output for '-'.\n"
+    "\n"
+    "What to record (retraces count from 0; the fade-in is retraces 0 to 63):\n"
+    "  --from N           start at retrace N (default 0)\n"
+    "  --frames N         record N retraces\n"
+    "  --seconds S        record S seconds' worth of retraces\n"
+    "  --key-at-step N    press a key as column step N (from 1) asks for one; the\n"
+    "                     advert then winds down, and without --frames or --seconds\n"
+    "                     everything up to its end, the fade-out too, is recorded\n"
+    "  --closing-lines F  write the closing lines of a run ended by --key-at-step\n"
+    "                     to F; by default they are left out\n"
+    "Without --frames, --seconds or --key-at-step a PNG records one retrace.\n"
+    "\n"
+    "Output, by --format or by FILE's ending:\n"
+    "  png    one retrace as a picture, 320 x 200, or with --4:3 at 1600 x 1200\n"
+    "         (5 x 6 screen pixels per pixel, the CRT's shape)\n"
+    "  gif    an animation, each frame with the palette it had; GIF times frames\n"
+    "         in hundredths of a second and browsers slow down anything shorter\n"
+    "         than two, so every second retrace is kept, shown for 3 or 2\n"
+    "         hundredths in turn: the animation runs at the advert's real speed\n"
+    "  y4m    YUV4MPEG2 video at 70.086 frames a second (4:2:0, BT.601), ready\n"
+    "         for 'advert-record ... - | ffmpeg -i - out.mp4'; with --4:3 it\n"
+    "         marks the pixels 5:6 so that players show the CRT's shape\n"
+    "  raw    per retrace, 64,000 bytes of frame buffer and then 768 of palette\n"
+    "         (6-bit red, green, blue), as advert-dump writes them\n"
+    "\n"
+    "Other options:\n"
+    "  --format F         png, gif, y4m or raw\n"
+    "  --4:3              see png and y4m\n"
+    "  --force            overwrite FILE if it exists\n"
+    "  --help             show this and exit\n"
+    "  --version          show the version and exit\n"
+    "\n"
+    "Exit codes: 0 done, 1 could not write, 2 a mistake in the command line.\n";
+
+namespace {
+
+bool ParseCount(const std::string& text, uint64_t& value) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
+    return false;
+  }
+  errno = 0;
+  char* end = nullptr;
+  value = std::strtoull(text.c_str(), &end, 10);
+  return errno == 0 && *end == '\0';
+}
+
+std::optional<OutputFormat> FormatNamed(const std::string& name) {
+  if (name == "png")
+    return OutputFormat::kPng;
+  if (name == "gif")
+    return OutputFormat::kGif;
+  if (name == "y4m")
+    return OutputFormat::kY4m;
+  if (name == "raw")
+    return OutputFormat::kRaw;
+  return std::nullopt;
+}
+
+std::optional<OutputFormat> FormatOfFile(const std::string& path) {
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos || path.find('/', dot) != std::string::npos) {
+    return std::nullopt;
+  }
+  std::string ending = path.substr(dot + 1);
+  for (char& c : ending) {
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return FormatNamed(ending);
+}
+
+}  // namespace
+
+std::optional<RecordOptions> ParseRecordOptions(const std::vector<std::string>& args,
+                                                std::string& error) {
+  RecordOptions o;
+  std::optional<OutputFormat> format;
+  std::optional<double> seconds;
+  bool haveOutput = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& into) {
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return false;
+      }
+      into = args[++i];
+      return true;
+    };
+    auto count = [&](uint64_t& into) {
+      std::string text;
+      if (!value(text)) {
+        return false;
+      }
+      if (!ParseCount(text, into)) {
+        error = a + " takes a whole number, not '" + text + "'";
+        return false;
+      }
+      return true;
+    };
+    std::string text;
+    uint64_t n = 0;
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
+    } else if (a == "--force") {
+      o.force = true;
+    } else if (a == "--4:3") {
+      o.fourByThree = true;
+    } else if (a == "--format") {
+      if (!value(text))
+        return std::nullopt;
+      format = FormatNamed(text);
+      if (!format) {
+        error = "unknown format '" + text + "': png, gif, y4m or raw";
+        return std::nullopt;
+      }
+    } else if (a == "--from") {
+      if (!count(o.fromRetrace))
+        return std::nullopt;
+    } else if (a == "--frames") {
+      if (!count(n))
+        return std::nullopt;
+      o.retraces = n;
+    } else if (a == "--key-at-step") {
+      if (!count(n))
+        return std::nullopt;
+      if (n == 0) {
+        error = "--key-at-step counts column steps from 1";
+        return std::nullopt;
+      }
+      o.keyAtStep = n;
+    } else if (a == "--seconds") {
+      if (!value(text))
+        return std::nullopt;
+      char* end = nullptr;
+      const double s = std::strtod(text.c_str(), &end);
+      if (text.empty() || *end != '\0' || !std::isfinite(s) || s <= 0 || s > 1e6) {
+        error = "--seconds takes a span above 0, not '" + text + "'";
+        return std::nullopt;
+      }
+      seconds = s;
+    } else if (a == "--closing-lines") {
+      if (!value(o.closingLines))
+        return std::nullopt;
+    } else if (a.size() > 1 && a[0] == '-' && a != "-") {
+      error = "unknown option '" + a + "'";
+      return std::nullopt;
+    } else if (!haveOutput) {
+      o.output = a;
+      haveOutput = true;
+    } else {
+      error = "one output file only, not also '" + a + "'";
+      return std::nullopt;
+    }
+  }
+  if (o.help || o.version) {
+    return o;
+  }
+  if (!haveOutput) {
+    error = "say where to write: a FILE, or - for standard output";
+    return std::nullopt;
+  }
+  if (!format) {
+    format = FormatOfFile(o.output);
+  }
+  if (!format) {
+    error = "cannot tell the format from '" + o.output + "': give --format";
+    return std::nullopt;
+  }
+  o.format = *format;
+  if (seconds && o.retraces) {
+    error = "--frames and --seconds say the same thing: give one";
+    return std::nullopt;
+  }
+  if (seconds) {
+    o.retraces = static_cast<uint64_t>(
+        std::llround(*seconds * vga::kPixelClockHz / static_cast<double>(vga::kDotsPerFrame)));
+    if (*o.retraces == 0) {
+      o.retraces = 1;
+    }
+  }
+  if (o.retraces && *o.retraces == 0) {
+    error = "--frames 0 records nothing";
+    return std::nullopt;
+  }
+  if (o.format == OutputFormat::kPng) {
+    if (o.retraces.value_or(1) != 1) {
+      error = "a PNG holds one retrace: use --frames 1, or gif or y4m for more";
+      return std::nullopt;
+    }
+    o.retraces = 1;
+    if (o.output == "-") {
+      error = "a PNG goes to a file, not standard output";
+      return std::nullopt;
+    }
+  }
+  if (o.format == OutputFormat::kGif && o.output == "-") {
+    error = "a GIF goes to a file, not standard output";
+    return std::nullopt;
+  }
+  if (!o.retraces && !o.keyAtStep) {
+    error = "say how much to record: --frames, --seconds or --key-at-step";
+    return std::nullopt;
+  }
+  if (!o.closingLines.empty() && !o.keyAtStep) {
+    error = "--closing-lines needs --key-at-step: only a key ends the advert";
+    return std::nullopt;
+  }
+  if (!o.closingLines.empty() && o.closingLines == o.output) {
+    error = "the closing lines and the recording cannot share a file";
+    return std::nullopt;
+  }
+  return o;
+}

@@ -1,0 +1,72 @@
+#include "frontends/record/recorder.h"
+
+#include <algorithm>
+
+#include "advert/advert.h"
+
+namespace {
+
+constexpr uint64_t kFadeRetraces = 64;
+constexpr uint8_t kSpaceScanCode = 0x39;
+
+}  // namespace
+
+uint64_t ExpectedRetraces(const RecordOptions& o) {
+  if (o.keyAtStep) {
+    const uint64_t runLength = kFadeRetraces + *o.keyAtStep + kFadeRetraces;
+    const uint64_t left = runLength > o.fromRetrace ? runLength - o.fromRetrace : 0;
+    return o.retraces ? std::min(*o.retraces, left) : left;
+  }
+  return o.retraces.value_or(0);
+}
+
+RecordResult RecordAdvert(const RecordOptions& options, FrameWriter& writer,
+                          const std::function<void(const uint8_t*, size_t)>& closingLines,
+                          const std::function<void(uint64_t, uint64_t)>& progress) {
+  VirtualClock clock;
+  EmulatedPc pc(clock);
+  RecordResult result;
+  bool done = false;
+  bool keyPressed = false;
+  bool endedByTheKeyAsked = false;
+  const uint64_t expected = ExpectedRetraces(options);
+
+  pc.SetStandardOutput([&](const uint8_t* bytes, size_t count) {
+    if (endedByTheKeyAsked && closingLines) {
+      closingLines(bytes, count);
+    }
+  });
+  pc.SetKeyPollObserver([&] {
+    if (options.keyAtStep && !keyPressed &&
+        pc.RetracesShown() == kFadeRetraces + *options.keyAtStep) {
+      pc.PressAndRelease(kSpaceScanCode);
+      keyPressed = true;
+      endedByTheKeyAsked = !done;
+    }
+  });
+  pc.SetRetraceObserver([&](const Screen& screen) {
+    result.lastRetrace = screen.retrace;
+    if (done || screen.retrace < options.fromRetrace) {
+      return;
+    }
+    if (!writer.Write(screen)) {
+      result.writeFailed = true;
+      done = true;
+    } else {
+      ++result.recorded;
+      if (progress) {
+        progress(result.recorded, expected);
+      }
+      done = options.retraces && result.recorded == *options.retraces;
+    }
+    if (done && !keyPressed) {
+      // Enough recorded: a key lets the advert wind down and end.
+      pc.PressAndRelease(kSpaceScanCode);
+      keyPressed = true;
+    }
+  });
+
+  ActiveMachine active(pc);
+  RunAdvert();
+  return result;
+}
