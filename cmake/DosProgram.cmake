@@ -1,0 +1,34 @@
+# Builds .COM programs for a real PC under DOS with the host's own g++:
+# 386 real-mode code (-m16), no C or C++ library, linked at offset 100h
+# into one 64 KiB segment and turned into a flat binary.
+#
+#   add_dos_program(NAME ADVERT.COM SOURCES a.cpp b.S ...)
+# makes the target dos-NAME and the file ${CMAKE_BINARY_DIR}/dos/NAME.
+
+set(DOS_DIR ${CMAKE_BINARY_DIR}/dos)
+set(DOS_FLAGS
+  -m16 -march=i386 -std=c++20 -Os
+  -ffreestanding -nostdinc++ -I${CMAKE_SOURCE_DIR}/display/dos/include -I${CMAKE_SOURCE_DIR}
+  -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-pic -fno-pie
+  -fno-asynchronous-unwind-tables -fno-stack-protector -fcf-protection=none
+  -Wall -Wextra -Werror
+  # No system libgcc: it is 32-bit code. What would need it fails the link.
+  -nostdlib -no-pie -Wl,-m,elf_i386 -Wl,--build-id=none -Wl,--no-warn-rwx-segments
+  -Wl,-T,${CMAKE_SOURCE_DIR}/display/dos/dos.ld)
+
+function(add_dos_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+  set(elf ${DOS_DIR}/${name}.elf)
+  set(com ${DOS_DIR}/${name})
+  add_custom_command(
+    OUTPUT ${com}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${DOS_DIR}
+    COMMAND ${CMAKE_CXX_COMPILER} ${DOS_FLAGS} -o ${elf} ${ARG_SOURCES}
+    COMMAND ${CMAKE_OBJCOPY} -O binary ${elf} ${com}
+    DEPENDS ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/display/dos/dos.ld
+    IMPLICIT_DEPENDS CXX ${ARG_SOURCES}
+    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+    COMMENT "Building ${name} for DOS"
+    VERBATIM)
+  add_custom_target(dos-${name} ALL DEPENDS ${com})
+endfunction()

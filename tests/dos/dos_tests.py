@@ -1,0 +1,163 @@
+#!/usr/bin/env python3
+"""ADVERT.COM in DOSBox, headless, and the DOS picture against the emulated PC's.
+
+usage: dos_tests.py DOSBOX DOS_DIR ADVERT_DUMP TEST
+
+DOS_DIR holds ADVERT.COM, PROBE.COM, KEYPUT.COM and DIRTY.COM. Every DOSBox
+run has a generated configuration (fixed cycles, no sound), runs with
+SDL's dummy video driver under a time limit, and leaves its results in
+files; a missing result is a failure.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+EXPECTED_OUTPUT = (b"The Talvenmoor: +99-42-555017\r\n"
+                   b"BTW:'Th\xadz cR/\xb4p wA$ TRaD\xeeD bY VARGUL!'\r\n")
+FRAME, PALETTE, FONT = 64000, 768, 4096
+
+# Step counts: the end of the fade-in, the first column, the wave's whole
+# period (the first glyph), the first full screen of the upper and of the
+# lower band, and the wrap from position 238 back to position 1.
+PROBE_STEPS = [0, 1, 2, 3, 4, 5, 6, 7, 8, 160, 320, 1904, 1905, 1912]
+
+CONFIG = """\
+[sdl]
+fullscreen=false
+output=surface
+[dosbox]
+machine=svga_s3
+memsize=16
+[cpu]
+core=normal
+cputype=386
+cycles=fixed 20000
+[mixer]
+nosound=true
+[speaker]
+pcspeaker=false
+tandy=off
+disney=false
+[sblaster]
+sbtype=none
+[gus]
+gus=false
+[midi]
+mpu401=none
+[joystick]
+joysticktype=none
+[serial]
+serial1=disabled
+serial2=disabled
+[autoexec]
+mount c "{drive}"
+c:
+call RUN.BAT
+exit
+"""
+
+
+class Failure(Exception):
+    pass
+
+
+def run_dosbox(dosbox, dos_dir, batch, timeout):
+    drive = tempfile.mkdtemp(prefix="advert-dos-")
+    for name in ("ADVERT.COM", "PROBE.COM", "KEYPUT.COM", "DIRTY.COM"):
+        shutil.copy(os.path.join(dos_dir, name), drive)
+    with open(os.path.join(drive, "RUN.BAT"), "w", newline="\r\n") as f:
+        f.write("\n".join(batch) + "\n")
+    conf = os.path.join(drive, "dosbox.conf")
+    with open(conf, "w") as f:
+        f.write(CONFIG.format(drive=drive))
+    env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
+    env.pop("DISPLAY", None)
+    try:
+        subprocess.run([dosbox, "-conf", conf, "-noconsole", "-exit"], env=env,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=timeout, cwd=drive)
+    except subprocess.TimeoutExpired:
+        shutil.rmtree(drive)
+        raise Failure("DOSBox did not finish within %d s" % timeout)
+    return drive
+
+
+def read(drive, name):
+    path = os.path.join(drive, name)
+    if not os.path.exists(path):
+        raise Failure("DOSBox left no %s" % name)
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def test_advert_with_a_key_waiting(dosbox, dos_dir, dump):
+    drive = run_dosbox(dosbox, dos_dir, [
+        "DIRTY", "KEYPUT", "ADVERT > OUT.TXT",
+        "IF ERRORLEVEL 1 GOTO FAILED", "ECHO 0> RC.TXT", "GOTO END",
+        ":FAILED", "ECHO NOT 0> RC.TXT", ":END"], timeout=120)
+    try:
+        out = read(drive, "OUT.TXT")
+        rc = read(drive, "RC.TXT").strip()
+        if rc != b"0":
+            raise Failure("ERRORLEVEL was not 0")
+        if out != EXPECTED_OUTPUT:
+            raise Failure("OUT.TXT holds %r" % out)
+    finally:
+        shutil.rmtree(drive)
+
+
+def describe_difference(steps, dos, emulated):
+    for i in range(FRAME):
+        if dos[i] != emulated[i]:
+            return ("after %d steps pixel (%d, %d) holds entry %d on DOS but %d on the emulated PC"
+                    % (steps, i % 320, i // 320, dos[i], emulated[i]))
+    for i in range(PALETTE):
+        if dos[FRAME + i] != emulated[FRAME + i]:
+            return ("after %d steps the %s of palette entry %d is %d on DOS but %d on the "
+                    "emulated PC" % (steps, ("red", "green", "blue")[i % 3], i // 3,
+                                     dos[FRAME + i], emulated[FRAME + i]))
+    return None
+
+
+def test_frames_match_the_emulated_pc(dosbox, dos_dir, dump):
+    batch = ["DIRTY"] + ["PROBE %d" % n for n in PROBE_STEPS]
+    drive = run_dosbox(dosbox, dos_dir, batch, timeout=600)
+    problems = []
+    try:
+        for n in PROBE_STEPS:
+            probe = read(drive, "P%d.BIN" % n)
+            if len(probe) != FRAME + PALETTE + FONT + PALETTE:
+                raise Failure("P%d.BIN holds %d bytes" % (n, len(probe)))
+            font = os.path.join(drive, "FONT.BIN")
+            palette = os.path.join(drive, "PALETTE.BIN")
+            with open(font, "wb") as f:
+                f.write(probe[FRAME + PALETTE:FRAME + PALETTE + FONT])
+            with open(palette, "wb") as f:
+                f.write(probe[FRAME + PALETTE + FONT:])
+            emulated = subprocess.run([dump, "--font", font, "--palette", palette, str(n)],
+                                      capture_output=True, check=True).stdout
+            problem = describe_difference(n, probe, emulated)
+            if problem:
+                problems.append(problem)
+    finally:
+        shutil.rmtree(drive)
+    if problems:
+        raise Failure("; ".join(problems))
+
+
+def main():
+    dosbox, dos_dir, dump, name = sys.argv[1:5]
+    try:
+        globals()["test_" + name](dosbox, dos_dir, dump)
+    except Failure as e:
+        print("FAIL %s: %s" % (name, e))
+        return 1
+    print("PASS %s" % name)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
