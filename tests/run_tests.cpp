@@ -7,12 +7,12 @@
 #include "advert/advert.h"
 #include "advert/messages.h"
 #include "machine_fixture.h"
+#include "tools/column_steps.h"
 
 namespace {
 
-constexpr uint64_t kFadeRetraces = 64;
 constexpr uint64_t kStepsPerPass = 238 * 8;
-constexpr uint8_t kSpace = 0x39;
+constexpr uint8_t kSpace = kSpaceScanCode;
 
 const std::string kExpectedOutput =
     "The Talvenmoor: +99-42-555017\r\n"
@@ -23,13 +23,7 @@ const std::string kExpectedOutput =
 // of them asks for one.
 void StartAndStep(EmulatedPc& pc, uint64_t steps) {
   StartAdvert();
-  bool pressed = false;
-  pc.SetKeyPollObserver([&] {
-    if (!pressed && pc.RetracesShown() == kFadeRetraces + steps) {
-      pc.PressAndRelease(kSpace);
-      pressed = true;
-    }
-  });
+  PressKeyAtColumnStep(pc, steps);
   ScrollUntilKey();
   pc.SetKeyPollObserver(nullptr);
 }

@@ -22,11 +22,11 @@
 
 #include "advert/advert.h"
 #include "display/emulated/emulated_pc.h"
+#include "tools/column_steps.h"
 
 namespace {
 
 constexpr int kUsageError = 2;
-constexpr uint64_t kFadeInRetraces = 64;
 constexpr unsigned long kMostSteps = 100'000'000;
 
 [[noreturn]] void Usage(const std::string& problem) {
@@ -89,13 +89,7 @@ int main(int argc, char** argv) {
   if (steps > 0) {
     // A key arrives as the Nth step asks for one: the scroll loop ends
     // right after that step, before the next one draws anything.
-    bool pressed = false;
-    pc.SetKeyPollObserver([&] {
-      if (!pressed && pc.RetracesShown() == kFadeInRetraces + steps) {
-        pc.PressAndRelease(0x39);  // Space
-        pressed = true;
-      }
-    });
+    PressKeyAtColumnStep(pc, steps);
     ScrollUntilKey();
   }
 

@@ -3,13 +3,7 @@
 #include <algorithm>
 
 #include "advert/advert.h"
-
-namespace {
-
-constexpr uint64_t kFadeRetraces = 64;
-constexpr uint8_t kSpaceScanCode = 0x39;
-
-}  // namespace
+#include "tools/column_steps.h"
 
 uint64_t ExpectedRetraces(const RecordOptions& o) {
   if (o.keyAtStep) {
@@ -36,14 +30,13 @@ RecordResult RecordAdvert(const RecordOptions& options, FrameWriter& writer,
       closingLines(bytes, count);
     }
   });
-  pc.SetKeyPollObserver([&] {
-    if (options.keyAtStep && !keyPressed &&
-        pc.RetracesShown() == kFadeRetraces + *options.keyAtStep) {
-      pc.PressAndRelease(kSpaceScanCode);
+  if (options.keyAtStep) {
+    PressKeyAtColumnStep(pc, *options.keyAtStep, [&] {
+      endedByTheKeyAsked = !keyPressed;
       keyPressed = true;
-      endedByTheKeyAsked = !done;
-    }
-  });
+      return endedByTheKeyAsked;
+    });
+  }
   pc.SetRetraceObserver([&](const Screen& screen) {
     result.lastRetrace = screen.retrace;
     if (done || screen.retrace < options.fromRetrace) {

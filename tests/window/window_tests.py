@@ -162,6 +162,13 @@ def wait_exit(proc, timeout=15):
     return proc.returncode, out, err
 
 
+def check_wound_down(proc, what=""):
+    """The advert ended as it should: exit code 0 and the closing lines."""
+    rc, out, err = wait_exit(proc)
+    check(rc == 0, "%sexit code %d: %s" % (what, rc, err))
+    check(out == EXPECTED_OUTPUT, "%sstandard output was %r" % (what, out))
+
+
 def test_key_ends_it(advert, close):
     with Xvfb() as x:
         proc = start_advert(advert, x)
@@ -175,9 +182,7 @@ def test_key_ends_it(advert, close):
             proc.kill()
             raise
         x.run("xdotool", "key", "space")
-        rc, out, err = wait_exit(proc)
-        check(rc == 0, "exit code %d: %s" % (rc, err))
-        check(out == EXPECTED_OUTPUT, "standard output was %r" % out)
+        check_wound_down(proc)
 
 
 def test_closing_the_window_ends_it(advert, close):
@@ -186,9 +191,7 @@ def test_closing_the_window_ends_it(advert, close):
         wid = wait_window(x)[0]
         time.sleep(1)
         x.run(close, wid)
-        rc, out, err = wait_exit(proc)
-        check(rc == 0, "exit code %d: %s" % (rc, err))
-        check(out == EXPECTED_OUTPUT, "standard output was %r" % out)
+        check_wound_down(proc)
 
 
 def test_stop_signals_during_the_run_are_a_key(advert, close):
@@ -198,9 +201,7 @@ def test_stop_signals_during_the_run_are_a_key(advert, close):
             wait_window(x)
             time.sleep(1.5)
             proc.send_signal(number)
-            rc, out, err = wait_exit(proc)
-            check(rc == 0, "%s: exit code %d: %s" % (number.name, rc, err))
-            check(out == EXPECTED_OUTPUT, "%s: standard output was %r" % (number.name, out))
+            check_wound_down(proc, number.name + ": ")
 
 
 def test_fullscreen_keys_do_not_end_it(advert, close):
@@ -213,9 +214,7 @@ def test_fullscreen_keys_do_not_end_it(advert, close):
             time.sleep(0.5)
             check(proc.poll() is None, "%s ended the advert" % keys)
         x.run("xdotool", "key", "Return")
-        rc, out, err = wait_exit(proc)
-        check(rc == 0, "exit code %d: %s" % (rc, err))
-        check(out == EXPECTED_OUTPUT, "standard output was %r" % out)
+        check_wound_down(proc)
 
 
 def test_sigint_while_the_lines_cannot_be_written(advert, close):

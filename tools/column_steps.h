@@ -1,0 +1,21 @@
+// The advert's column steps as the emulated PC lives through them, for the
+// host's tools and tests that stop the advert at a chosen step.
+//
+// The fade-in waits for retraces 0 to 63; column step n (from 1) then waits
+// for retrace 63 + n, and asks whether a key is waiting once it has made its
+// last palette write. A key that arrives right then ends the scroll loop
+// after that very step.
+
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "display/emulated/emulated_pc.h"
+
+constexpr uint64_t kFadeRetraces = 64;  // the fade-in, and the fade-out
+constexpr uint8_t kSpaceScanCode = 0x39;
+
+// Presses Space as column step `step` asks for a key, if `allow` (when
+// given) still agrees then. Replaces the machine's key poll observer.
+void PressKeyAtColumnStep(EmulatedPc& pc, uint64_t step, std::function<bool()> allow = nullptr);
