@@ -5,8 +5,9 @@
 //   surface   the advert's own path: sharp scaling in software into the
 //             window surface, kept as the display system's shared-memory
 //             image (SDL_HINT_FRAMEBUFFER_ACCELERATION=0)
-//   texture-surface  the same drawing, with SDL's default window surface,
-//             which is a texture drawn through a renderer
+//   texture-surface  the same drawing into SDL's default window surface on
+//             X11, a texture drawn through a renderer: run with
+//             SDL_FRAMEBUFFER_ACCELERATION=1 to see it
 //   renderer  a 320 x 200 streaming texture, scaled by SDL's renderer
 //             (whichever SDL picks: OpenGL where there is one)
 //   software  the same through SDL's software renderer
@@ -105,15 +106,19 @@ int main() {
     std::fprintf(stderr, "present-paths: %s\n", SDL_GetError());
     return 1;
   }
-  for (const char* acceleration : {"0", "1"}) {
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, acceleration);
+  {
+    // As the advert asks; SDL_FRAMEBUFFER_ACCELERATION=1 in the environment
+    // overrides it and shows what SDL does by default on X11.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const char* forced = SDL_getenv("SDL_FRAMEBUFFER_ACCELERATION");
+    const bool texture = forced != nullptr && *forced != '0';
     SDL_Window* window = SDL_CreateWindow("present-paths", 0, 0, kW, kH, 0);
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     PictureScaler scaler;
     scaler.Plan(kW, kH);
     const SDL_PixelFormat* f = surface->format;
     const PixelLayout layout{f->Rshift, f->Gshift, f->Bshift};
-    Measure(*acceleration == '0' ? "surface" : "texture-surface", [&](const Picture& p) {
+    Measure(texture ? "texture-surface" : "surface", [&](const Picture& p) {
       scaler.Draw(p.pixels.data(), p.palette, layout, static_cast<uint8_t*>(surface->pixels),
                   surface->pitch);
       const SDL_Rect all{0, 0, kW, kH};
