@@ -58,7 +58,14 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(std::string& error) {
     return nullptr;
   }
   SDL_SetWindowMinimumSize(window, 160, 120);
-  return std::unique_ptr<SdlWindow>(new SdlWindow(window));
+  std::unique_ptr<SdlWindow> opened(new SdlWindow(window));
+  // The window surface and its shared memory are made now, before the
+  // advert's clock starts, so that the first retrace is not shown late.
+  if (opened->Replan()) {
+    SDL_UpdateWindowSurface(window);
+    opened->wholeWindowDirty_ = false;
+  }
+  return opened;
 }
 
 SdlWindow::SdlWindow(SDL_Window* window) : window_(window) {}
