@@ -50,6 +50,10 @@ void RealTimeClock::WaitUntil(vga::Dots t) {
   if (t <= now_) {
     return;
   }
+  if (Elapsed() >= t) {  // already past: no need to ask the kernel
+    now_ = t;
+    return;
+  }
   const int64_t wake = startNanoseconds_ + DotsToNanoseconds(t);
   timespec ts{};
   ts.tv_sec = static_cast<time_t>(wake / kNanosecondsPerSecond);
