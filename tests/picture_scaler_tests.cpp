@@ -78,24 +78,40 @@ TEST(PictureScaler, OnlyTheRemainderIsSmoothed) {
   EXPECT_LE(blended, 199 * 2);
 }
 
-TEST(PictureScaler, DrawsPaletteColoursWidenedToEightBits) {
+TEST(PictureScaler, DrawsPaletteColoursWidenedToEightBitsAtAnySize) {
   std::vector<uint8_t> pixels(kFrameBufferSize, 0);
-  pixels[0] = 1;    // top-left pixel
-  pixels[319] = 2;  // top-right pixel
+  pixels[0] = 1;      // top-left pixel
+  pixels[319] = 2;    // top-right pixel
+  pixels[63999] = 3;  // bottom-right pixel
   PaletteSnapshot palette{};
   palette.entry[1] = {63, 0, 32};
   palette.entry[2] = {1, 2, 3};
-  PictureScaler scaler;
-  scaler.Plan(640, 400);
-  std::vector<uint32_t> target(640 * 400, 0xDEADBEEF);
-  scaler.Draw(pixels.data(), palette, PixelLayout{16, 8, 0},
-              reinterpret_cast<uint8_t*>(target.data()), 640 * 4);
-  EXPECT_EQ(target[0], 0xFF0082u);
-  EXPECT_EQ(target[1 + 640], 0xFF0082u);
-  EXPECT_EQ(target[2], 0u);
-  EXPECT_EQ(target[639], 0x04080Cu);
-  EXPECT_EQ(target[640 * 400 - 1], 0u);
-  for (uint32_t p : target) {
-    ASSERT_NE(p, 0xDEADBEEF) << "a pixel was left undrawn";
+  palette.entry[3] = {0, 63, 0};
+  // Whole multiples, smoothed remainders, sizes below the picture's own.
+  const int sizes[][2] = {{640, 400},   {960, 720}, {1000, 750},
+                          {1440, 1080}, {320, 240}, {200, 150}};
+  for (const auto& size : sizes) {
+    const int w = size[0], h = size[1];
+    PictureScaler scaler;
+    scaler.Plan(w, h);
+    const int pitch = w + 3;  // rows need not be packed
+    std::vector<uint32_t> target(static_cast<size_t>(pitch) * h, 0xDEADBEEF);
+    scaler.Draw(pixels.data(), palette, PixelLayout{16, 8, 0},
+                reinterpret_cast<uint8_t*>(target.data()), pitch * 4);
+    auto at = [&](int x, int y) { return target[static_cast<size_t>(y) * pitch + x]; };
+    if (w >= 320 && h >= 200) {  // enlarged: the corners keep their own colours
+      EXPECT_EQ(at(0, 0), 0xFF0082u) << w << "x" << h;
+      EXPECT_EQ(at(w - 1, 0), 0x04080Cu) << w << "x" << h;
+      EXPECT_EQ(at(w - 1, h - 1), 0x00FF00u) << w << "x" << h;
+    }
+    EXPECT_EQ(at(w / 2, h / 2), 0u) << w << "x" << h;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        ASSERT_NE(at(x, y), 0xDEADBEEF) << "pixel (" << x << ", " << y << ") of " << w << "x" << h;
+      }
+      for (int x = w; x < pitch; ++x) {
+        ASSERT_EQ(at(x, y), 0xDEADBEEF) << "drew past the row at " << w << "x" << h;
+      }
+    }
   }
 }

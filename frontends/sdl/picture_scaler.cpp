@@ -105,13 +105,13 @@ std::vector<PictureScaler::Tap> PictureScaler::PlanAxis(int source, int destinat
 
 void PictureScaler::Plan(int w, int h) {
   width_ = std::max(w, 1);
-  columns_ = PlanAxis(kScreenWidth, width_);
+  const std::vector<Tap> columns = PlanAxis(kScreenWidth, width_);
   rows_ = PlanAxis(kScreenHeight, std::max(h, 1));
-  line_.resize(columns_.size());
+  line_.resize(columns.size());
   coloured_.resize(kFrameBufferSize);
   // Neighbouring columns that show the same source pixel are one run.
   columnRuns_.clear();
-  for (const Tap& t : columns_) {
+  for (const Tap& t : columns) {
     ColumnRun* last = columnRuns_.empty() ? nullptr : &columnRuns_.back();
     if (last != nullptr && t.weight == 0 && last->tap.weight == 0 && last->tap.first == t.first) {
       ++last->count;
@@ -121,7 +121,7 @@ void PictureScaler::Plan(int w, int h) {
   }
   columnFactor_ = width_ % kScreenWidth == 0 ? width_ / kScreenWidth : 0;
   for (int x = 0; x < width_ && columnFactor_ != 0; ++x) {
-    const Tap& t = columns_[static_cast<size_t>(x)];
+    const Tap& t = columns[static_cast<size_t>(x)];
     if (t.weight != 0 || t.first != x / columnFactor_) {
       columnFactor_ = 0;
     }

@@ -46,7 +46,6 @@ class PictureScaler {
 
  private:
   int width_ = 0;
-  std::vector<Tap> columns_;
   // Neighbouring columns that take the same colour, drawn in one go.
   struct ColumnRun {
     Tap tap;
