@@ -3,7 +3,13 @@
 namespace {
 
 uint8_t& Component(DacColor& color, uint8_t which) {
-  return which == 0 ? color.red : which == 1 ? color.green : color.blue;
+  if (which == 0) {
+    return color.red;
+  }
+  if (which == 1) {
+    return color.green;
+  }
+  return color.blue;
 }
 
 }  // namespace
