@@ -126,6 +126,7 @@ void PictureScaler::Plan(int w, int h) {
       columnFactor_ = 0;
     }
   }
+  spread_.assign(columnFactor_ == 0 ? static_cast<size_t>(kScreenHeight) * columns.size() : 0, 0);
 }
 
 namespace {
@@ -197,14 +198,21 @@ void PictureScaler::Draw(const uint8_t* pixels, const PaletteSnapshot& palette, 
   for (int i = 0; i < kFrameBufferSize; ++i) {
     coloured[i] = colour[pixels[i]];
   }
+  if (columnFactor_ == 0) {
+    DrawSpread(coloured, target, pitch);
+    return;
+  }
+
+  // Whole-number enlargement across: each different row is made once at
+  // the picture's own width, then spread and streamed to every target row
+  // that shows it (most rows repeat) past the cache, which the target would
+  // only flood.
   uint32_t blended[kScreenWidth];
   const uint32_t* across = coloured;
   bool lineReady = false;
   for (size_t y = 0; y < rows_.size(); ++y) {
     const Tap& r = rows_[y];
-    const bool repeat = y > 0 && r.first == rows_[y - 1].first && r.second == rows_[y - 1].second &&
-                        r.weight == rows_[y - 1].weight;
-    if (!repeat) {
+    if (!RepeatsRowAbove(y)) {
       across = coloured + r.first * kScreenWidth;
       if (r.weight != 0) {
         BlendRows(across, coloured + r.second * kScreenWidth, r.weight, blended, kScreenWidth);
@@ -213,25 +221,48 @@ void PictureScaler::Draw(const uint8_t* pixels, const PaletteSnapshot& palette, 
       lineReady = false;
     }
     auto* out = reinterpret_cast<uint32_t*>(target + y * static_cast<size_t>(pitch));
-    if (columnFactor_ != 0 && StreamRepeated(columnFactor_, across, out)) {
+    if (StreamRepeated(columnFactor_, across, out)) {
       continue;
     }
     if (!lineReady) {
-      if (columnFactor_ != 0) {
-        RepeatBy(columnFactor_, across, line_.data());
-      } else {
-        uint32_t* to = line_.data();
-        for (const ColumnRun& run : columnRuns_) {
-          const Tap& t = run.tap;
-          const uint32_t v = t.weight == 0
-                                 ? across[t.first]
-                                 : BlendPixel(across[t.first], across[t.second], t.weight);
-          to = std::fill_n(to, run.count, v);
-        }
-      }
+      RepeatBy(columnFactor_, across, line_.data());
       lineReady = true;
     }
     StreamRow(line_.data(), out, line_.size());
+  }
+  FinishStreaming();
+}
+
+bool PictureScaler::RepeatsRowAbove(size_t y) const {
+  return y > 0 && rows_[y].first == rows_[y - 1].first && rows_[y].second == rows_[y - 1].second &&
+         rows_[y].weight == rows_[y - 1].weight;
+}
+
+void PictureScaler::DrawSpread(const uint32_t* coloured, uint8_t* target, int pitch) {
+  // Any other width: every source row is scaled across once, then the
+  // target rows are made from those, blending where two rows meet.
+  const size_t width = line_.size();
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const uint32_t* across = coloured + y * kScreenWidth;
+    uint32_t* to = spread_.data() + y * width;
+    for (const ColumnRun& run : columnRuns_) {
+      const Tap& t = run.tap;
+      const uint32_t v =
+          t.weight == 0 ? across[t.first] : BlendPixel(across[t.first], across[t.second], t.weight);
+      to = std::fill_n(to, run.count, v);
+    }
+  }
+  const uint32_t* row = spread_.data();
+  for (size_t y = 0; y < rows_.size(); ++y) {
+    const Tap& r = rows_[y];
+    if (!RepeatsRowAbove(y)) {
+      row = spread_.data() + r.first * width;
+      if (r.weight != 0) {
+        BlendRows(row, spread_.data() + r.second * width, r.weight, line_.data(), width);
+        row = line_.data();
+      }
+    }
+    StreamRow(row, reinterpret_cast<uint32_t*>(target + y * static_cast<size_t>(pitch)), width);
   }
   FinishStreaming();
 }

@@ -56,4 +56,8 @@ class PictureScaler {
   std::vector<Tap> rows_;
   std::vector<uint32_t> line_;      // the row being drawn
   std::vector<uint32_t> coloured_;  // the picture in the target's colours
+  std::vector<uint32_t> spread_;    // each source row scaled across, at other widths
+
+  bool RepeatsRowAbove(size_t y) const;
+  void DrawSpread(const uint32_t* coloured, uint8_t* target, int pitch);
 };
