@@ -46,7 +46,7 @@ std::vector<uint8_t> RawState(uint64_t from, uint64_t count) {
 
 DacColor Colour(const std::vector<uint8_t>& raw, size_t frame, int index) {
   const uint8_t* p = raw.data() + frame * kRawFrame + kFrameBufferSize + 3 * index;
-  return DacColor{Widen(p[0]), Widen(p[1]), Widen(p[2])};
+  return DacColor{DacLevelTo8Bit(p[0]), DacLevelTo8Bit(p[1]), DacLevelTo8Bit(p[2])};
 }
 
 struct DecodedPng {

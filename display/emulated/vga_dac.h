@@ -18,6 +18,11 @@
 
 #include "display/display.h"
 
+// A 6-bit DAC level as the 8-bit level a host display takes, 63 becoming 255.
+inline uint8_t DacLevelTo8Bit(uint8_t level) {
+  return static_cast<uint8_t>((level << 2) | (level >> 4));
+}
+
 class VgaDac {
  public:
   void SetWriteIndex(uint8_t index);

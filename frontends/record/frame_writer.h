@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "display/emulated/emulated_pc.h"
+#include "display/emulated/vga_dac.h"
 #include "frontends/record/options.h"
 
 class FrameWriter {
@@ -25,8 +26,3 @@ struct Picture {
   const PaletteSnapshot* palette;
 };
 Picture PictureOf(const Screen& screen);
-
-// A 6-bit DAC level as an 8-bit one, 63 becoming 255.
-inline uint8_t Widen(uint8_t level) {
-  return static_cast<uint8_t>((level << 2) | (level >> 4));
-}

@@ -1,7 +1,6 @@
 #include "frontends/record/gif_writer.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "display/emulated/vga_timing.h"
 
@@ -67,7 +66,8 @@ bool GifWriter::Write(const Screen& screen) {
   GifColorType colours[kPaletteEntries];
   for (int e = 0; e < kPaletteEntries; ++e) {
     const DacColor& c = picture.palette->entry[e];
-    colours[e] = GifColorType{Widen(c.red), Widen(c.green), Widen(c.blue)};
+    colours[e] =
+        GifColorType{DacLevelTo8Bit(c.red), DacLevelTo8Bit(c.green), DacLevelTo8Bit(c.blue)};
   }
   ColorMapObject* map = GifMakeMapObject(kPaletteEntries, colours);
   GraphicsControlBlock control{};

@@ -29,7 +29,7 @@ bool PngWriter::Write(const Screen& screen) {
   png_color colours[kPaletteEntries];
   for (int e = 0; e < kPaletteEntries; ++e) {
     const DacColor& c = picture.palette->entry[e];
-    colours[e] = png_color{Widen(c.red), Widen(c.green), Widen(c.blue)};
+    colours[e] = png_color{DacLevelTo8Bit(c.red), DacLevelTo8Bit(c.green), DacLevelTo8Bit(c.blue)};
   }
   png_set_PLTE(png, info, colours, kPaletteEntries);
   png_write_info(png, info);

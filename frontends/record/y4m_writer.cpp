@@ -1,7 +1,6 @@
 #include "frontends/record/y4m_writer.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "display/emulated/vga_dac.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -57,11 +59,6 @@ void FinishStreaming() {
 #if defined(__SSE2__)
   _mm_sfence();
 #endif
-}
-
-// A 6-bit DAC level as an 8-bit one, 63 becoming 255.
-uint32_t Widen(uint8_t level) {
-  return static_cast<uint32_t>((level << 2) | (level >> 4));
 }
 
 }  // namespace
@@ -185,8 +182,9 @@ void PictureScaler::Draw(const uint8_t* pixels, const PaletteSnapshot& palette, 
   uint32_t colour[kPaletteEntries];
   for (int e = 0; e < kPaletteEntries; ++e) {
     const DacColor& c = palette.entry[e];
-    colour[e] = Widen(c.red) << layout.redShift | Widen(c.green) << layout.greenShift |
-                Widen(c.blue) << layout.blueShift;
+    colour[e] = DacLevelTo8Bit(c.red) << layout.redShift |
+                DacLevelTo8Bit(c.green) << layout.greenShift |
+                DacLevelTo8Bit(c.blue) << layout.blueShift;
   }
 
   // Each different row is made once, at the picture's own width first;

@@ -28,8 +28,6 @@ class PictureScaler {
  public:
   // Prepares drawing at w x h (at least 1 x 1).
   void Plan(int w, int h);
-  int Width() const { return width_; }
-  int Height() const { return static_cast<int>(rows_.size()); }
 
   // Draws the picture into 32-bit pixels, `pitch` bytes per row.
   void Draw(const uint8_t* pixels, const PaletteSnapshot& palette, PixelLayout layout,
