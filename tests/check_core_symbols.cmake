@@ -11,6 +11,11 @@ endif()
 set(allowed PortIn PortOut DisableInterrupts EnableInterrupts FrameStoreByte FrameLoadByte
             FrameStoreWord FrameLoadWord FarLoadByte WriteStandardOutput
             SetVideoMode LocateFont KeyPending ReadKey)
+# The optimiser turns copying and clearing loops into calls of these three,
+# whatever the code says; every machine has them (the DOS runtime defines
+# them itself), so they count as the machine's. Anything else from the C
+# library still fails.
+list(APPEND allowed memcpy memmove memset)
 set(defined "")
 string(REPLACE "\n" ";" definedLines "${definedText}")
 foreach(line IN LISTS definedLines)

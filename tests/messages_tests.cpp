@@ -33,31 +33,37 @@ bool IsDialUpNumber(const std::string& s) {
 
 }  // namespace
 
-TEST(Messages, PiecesHaveTheirLengthsAndTexts) {
+TEST(Messages, EveryPieceHoldsItsWholeText) {
+  // Written out here a second time, byte for byte, so that a slip in any
+  // one character of the program's texts fails.
   struct Case {
     const char* name;
     const Text& piece;
     size_t length;
-    std::string start;
-    std::string end;
+    std::string text;
   } cases[] = {
-      {"U1", kUpperPieces[0], 44, "  =WARNING!=  BBS", "KILL NOW!  "},
-      {"U2", kUpperPieces[1], 73, "QRV-MAB5.ZIP was pumped", "17:45:55.40 CET"},
-      {"U3", kUpperPieces[2], 43, "     C/ll +99-", " FOR 3 NoDZ RiNGDoWN"},
-      {"U4", kUpperPieces[3], 32, "     +99-", " FOR 28k8     "},
-      {"U5", kUpperPieces[4], 38, "BTW:'Th\xADz cR/\xB4p wA$ TRaD\xEE", "D bY VARGUL!'"},
-      {"L1", kLowerPieces[0], 61, "  Naahh... you're N0T", "some shit from "},
-      {"L2", kLowerPieces[1], 66, "Th\xEE TaLV\xEENMOOR - <vOrMaNd/", "fOR LD - "},
-      {"L3", kLowerPieces[2], 61, "MaSTER:sTOW GRuMP", "MeGAFaST TRaDiNG! "},
-      {"L4", kLowerPieces[3], 50, std::string(27, ' ') + "<looping>...", std::string(11, ' ')},
-      {"C1", kClosingLine1, 29, "The Talvenmoor: +99-", ""},
-      {"C2", kClosingLine2, 38, "BTW:'", "VARGUL!'"},
+      {"U1", kUpperPieces[0], 44, "  =WARNING!=  BBS ADD LOCATED... KILL NOW!  "},
+      {"U2", kUpperPieces[1], 73,
+       "QRV-MAB5.ZIP was pumped on Thursday, December 14, 1995 at 17:45:55.40 CET"},
+      {"U3", kUpperPieces[2], 43, "     C/ll +99-42-555017 FOR 3 NoDZ RiNGDoWN"},
+      {"U4", kUpperPieces[3], 32, "     +99-42-555018 FOR 28k8     "},
+      {"U5", kUpperPieces[4], 38,
+       "BTW:'Th\xADz cR/\xB4p wA$ TRaD\xEE"
+       "D bY VARGUL!'"},
+      {"L1", kLowerPieces[0], 61, "  Naahh... you're N0T tripping! Just watching some shit from "},
+      {"L2", kLowerPieces[1], 66,
+       "Th\xEE TaLV\xEE"
+       "NMOOR - <vOrMaNd/KORVA/VzL/zERUzAZA> - N0 RaTiO fOR LD - "},
+      {"L3", kLowerPieces[2], 61, "MaSTER:sTOW GRuMP - SLaVES: FeNNo-K, ZoB - MeGAFaST TRaDiNG! "},
+      {"L4", kLowerPieces[3], 50, std::string(27, ' ') + "<looping>..." + std::string(11, ' ')},
+      {"C1", kClosingLine1, 29, "The Talvenmoor: +99-42-555017"},
+      {"C2", kClosingLine2, 38,
+       "BTW:'Th\xADz cR/\xB4p wA$ TRaD\xEE"
+       "D bY VARGUL!'"},
   };
   for (const Case& c : cases) {
-    const std::string text = AsString(c.piece);
-    EXPECT_EQ(text.size(), c.length) << c.name;
-    EXPECT_EQ(text.substr(0, c.start.size()), c.start) << c.name;
-    EXPECT_EQ(text.substr(text.size() - c.end.size()), c.end) << c.name;
+    EXPECT_EQ(c.text.size(), c.length) << c.name << ": the table itself is wrong";
+    EXPECT_EQ(AsString(c.piece), c.text) << c.name;
   }
 }
 
