@@ -10,9 +10,15 @@
 #include <cstdio>
 #include <vector>
 
+#include "frontends/process/standard_descriptors.h"
+#include "frontends/sdl/signals.h"
 #include "frontends/sdl/window_run.h"
 
 int main() {
+  if (!OpenClosedStandardDescriptors()) {
+    return 1;
+  }
+  InstallSignalHandlers();
   using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();
   std::vector<Clock::time_point> shown;

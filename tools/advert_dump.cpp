@@ -22,6 +22,7 @@
 
 #include "advert/advert.h"
 #include "display/emulated/emulated_pc.h"
+#include "frontends/process/standard_descriptors.h"
 #include "tools/column_steps.h"
 
 namespace {
@@ -52,6 +53,9 @@ std::vector<uint8_t> ReadExactly(const char* path, size_t size, const char* what
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!OpenClosedStandardDescriptors()) {
+    return 1;
+  }
   PcRom rom = PcRom::Builtin();
   const char* count = nullptr;
   for (int i = 1; i < argc; ++i) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "frontends/process/standard_descriptors.h"
 #include "frontends/record/frame_writer.h"
 #include "frontends/record/options.h"
 #include "frontends/record/recorder.h"
@@ -110,6 +111,9 @@ class ProgressBar {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!OpenClosedStandardDescriptors()) {
+    return kWriteError;
+  }
   std::string error;
   const auto options = ParseRecordOptions(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!options) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "frontends/sdl/key_mapping.h"
+#include "frontends/sdl/video_driver.h"
 #include "frontends/sdl/window_size.h"
 
 namespace {
@@ -18,12 +19,21 @@ int ShiftOf(uint32_t mask) {
   return shift;
 }
 
-bool HasDisplay() {
-  const char* x = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  const char* driver = std::getenv("SDL_VIDEODRIVER");
-  return (x != nullptr && *x != '\0') || (wayland != nullptr && *wayland != '\0') ||
-         (driver != nullptr && *driver != '\0');
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+// Where the window was to go, for the message when it cannot.
+std::string DisplaysNamed() {
+  std::string named;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const std::string value = Environment(name);
+    if (!value.empty()) {
+      named += (named.empty() ? "" : " or ") + std::string(name) + "=" + value;
+    }
+  }
+  return named;
 }
 
 }  // namespace
@@ -36,12 +46,30 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(std::string& error) {
   // not a texture drawn through OpenGL: with no GPU that is several times
   // costlier, and a GPU has nothing to add to a 320 x 200 picture.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (!HasDisplay()) {
-    error = "no display to open a window on: neither DISPLAY nor WAYLAND_DISPLAY is set";
-    return nullptr;
+  const std::string requested = Environment("SDL_VIDEODRIVER");
+  const std::string displays = DisplaysNamed();
+  const std::string x11 = Environment("DISPLAY");
+  const std::string wayland = Environment("WAYLAND_DISPLAY");
+  const std::string runtime = Environment("XDG_RUNTIME_DIR");
+  const std::string drivers = VideoDriversToTry({x11, wayland, runtime});
+  if (requested.empty()) {
+    if (drivers.empty()) {
+      error = displays.empty()
+                  ? "no display to open a window on: neither DISPLAY nor WAYLAND_DISPLAY is set"
+                  : "cannot open a window on " + displays + ": XDG_RUNTIME_DIR is not set";
+      return nullptr;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    error = std::string("cannot open a window on the display: ") + SDL_GetError();
+    error = "cannot open a window on " + (displays.empty() ? "the display" : displays) + ": " +
+            SDL_GetError();
+    return nullptr;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!VideoDriverShowsAWindow(driver == nullptr ? "" : driver, requested)) {
+    error = "cannot open a window on " + displays + ": no display answers there";
+    SDL_Quit();
     return nullptr;
   }
   SDL_Rect usable{0, 0, 640, 480};

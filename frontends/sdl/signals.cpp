@@ -4,11 +4,11 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <initializer_list>
 
 namespace {
 
 constexpr int kInterruptedExitCode = 255;
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 volatile sig_atomic_t signalsArrived = 0;
 volatile sig_atomic_t writingClosingLines = 0;
@@ -33,7 +33,7 @@ void InstallSignalHandlers() {
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // a blocked write returns, so its loop sees the state
-  for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+  for (int number : kStopSignals) {
     sigaction(number, &action, nullptr);
   }
   signal(SIGPIPE, SIG_IGN);
@@ -51,6 +51,9 @@ void BeginClosingLines() {
   writingClosingLines = 1;
 }
 
-void EndClosingLines() {
+void EndOfRun() {
+  for (int number : kStopSignals) {
+    signal(number, SIG_DFL);
+  }
   writingClosingLines = 0;
 }

@@ -1,17 +1,23 @@
 // The host's signals, as the advert takes them: SIGINT, SIGTERM and SIGHUP
-// during the run are a key press; SIGINT while the closing lines are being
-// written ends the program at once with exit code 255, as Ctrl-C does on
-// DOS; SIGPIPE is ignored, so a closed standard output is only a failed
-// write.
+// until the closing lines are a key press (one that arrives while the
+// window is still opening is pressed at the first retrace); SIGINT while
+// the closing lines are being written ends the program at once with exit
+// code 255, as Ctrl-C does on DOS; once they are written, all three act as
+// by default. SIGPIPE is ignored, so a closed standard output is only a
+// failed write.
 
 #pragma once
 
-// Installs the handlers. Called once, before the run.
+// Installs the handlers. Called first thing in main, so that no stop
+// signal finds the program without them.
 void InstallSignalHandlers();
 
 // True once for each time one of the signals arrived since the last call.
 bool TakeSignalAsKey();
 
-// Brackets the writing of the closing lines.
+// Called before the first byte of the closing lines is written.
 void BeginClosingLines();
-void EndClosingLines();
+
+// Called after the last byte of them: the run is over, and the stop
+// signals act as by default again.
+void EndOfRun();

@@ -15,6 +15,13 @@ constexpr uint8_t kEscapeScanCode = 0x01;
 
 }  // namespace
 
+void WriteClosingLines(const uint8_t* bytes, size_t count) {
+  // The closing lines are the only output: from their first byte to the
+  // end of the run, Ctrl-C ends the program as it does on DOS.
+  BeginClosingLines();
+  WriteToProcessStandardOutput(bytes, count);
+}
+
 int RunAdvertInWindow(const std::function<void(const Screen&)>& presented) {
   std::string error;
   std::unique_ptr<SdlWindow> window = SdlWindow::Open(error);
@@ -22,15 +29,10 @@ int RunAdvertInWindow(const std::function<void(const Screen&)>& presented) {
     std::fprintf(stderr, "advert: %s\n", error.c_str());
     return 1;
   }
-  InstallSignalHandlers();
 
   RealTimeClock clock;
   EmulatedPc pc(clock);
-  pc.SetStandardOutput([](const uint8_t* bytes, size_t count) {
-    BeginClosingLines();
-    WriteToProcessStandardOutput(bytes, count);
-    EndClosingLines();
-  });
+  pc.SetStandardOutput(WriteClosingLines);
   // Closing the window and the stop signals are key presses: the advert
   // winds down as it would for any key.
   const SdlWindow::Events events{[&](const KeyEvent& key) { pc.KeyArrives(key); },
@@ -48,6 +50,7 @@ int RunAdvertInWindow(const std::function<void(const Screen&)>& presented) {
 
   ActiveMachine active(pc);
   RunAdvert();
+  EndOfRun();
   // The text mode's cleared screen, until the window closes with the process.
   window->Present(Screen{0, pc.Now(), pc.Mode(), pc.Pixels(), &pc.Dac().Palette()});
   return 0;

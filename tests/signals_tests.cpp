@@ -1,0 +1,91 @@
+// The stop signals in each phase of a run, in a child process each: the
+// advert's wind-down on the virtual clock, its closing lines through the
+// window's standard output, and a signal raised at a chosen moment.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "advert/advert.h"
+#include "display/emulated/emulated_pc.h"
+#include "frontends/sdl/signals.h"
+#include "frontends/sdl/window_run.h"
+#include "tools/column_steps.h"
+
+namespace {
+
+constexpr int kRunEnded = 0;
+
+// Where in the run the signal is raised.
+enum class Moment { kBeforeTheLines, kBetweenTwoWrites, kAfterTheLastWrite, kAfterTheRun };
+
+// Runs the advert to one column step and its wind-down, with standard
+// output going nowhere, raising `number` at `moment`. Exits with 0 if it
+// lived to the end of the run.
+[[noreturn]] void RunRaising(int number, Moment moment) {
+  const int devNull = open("/dev/null", O_WRONLY);
+  dup2(devNull, STDOUT_FILENO);
+  InstallSignalHandlers();
+  VirtualClock clock;
+  EmulatedPc pc(clock);
+  int writes = 0;
+  pc.SetStandardOutput([&](const uint8_t* bytes, size_t count) {
+    WriteClosingLines(bytes, count);
+    ++writes;
+    if ((moment == Moment::kBetweenTwoWrites && writes == 1) ||
+        (moment == Moment::kAfterTheLastWrite && writes == 4)) {
+      raise(number);
+    }
+  });
+  ActiveMachine active(pc);
+  StartAdvert();
+  PressKeyAtColumnStep(pc, 1);
+  ScrollUntilKey();
+  if (moment == Moment::kBeforeTheLines) {
+    raise(number);
+    if (!TakeSignalAsKey()) {
+      _exit(1);  // the signal was lost
+    }
+  }
+  WindDownAdvert();
+  EndOfRun();
+  if (moment == Moment::kAfterTheRun) {
+    raise(number);
+  }
+  _exit(kRunEnded);
+}
+
+}  // namespace
+
+TEST(SignalsDeathTest, CtrlCFromTheFirstByteOfTheLinesToTheLastEndsWith255) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(RunRaising(SIGINT, Moment::kBetweenTwoWrites), testing::ExitedWithCode(255), "");
+  EXPECT_EXIT(RunRaising(SIGINT, Moment::kAfterTheLastWrite), testing::ExitedWithCode(255), "");
+}
+
+TEST(SignalsDeathTest, TheOtherStopSignalsDuringTheLinesStopTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (int number : {SIGTERM, SIGHUP}) {
+    EXPECT_EXIT(RunRaising(number, Moment::kBetweenTwoWrites), testing::KilledBySignal(number), "")
+        << strsignal(number);
+  }
+}
+
+TEST(SignalsDeathTest, BeforeTheLinesEachStopSignalIsAKey) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+    EXPECT_EXIT(RunRaising(number, Moment::kBeforeTheLines), testing::ExitedWithCode(kRunEnded), "")
+        << strsignal(number);
+  }
+}
+
+TEST(SignalsDeathTest, OnceTheRunIsOverTheStopSignalsActAsByDefault) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+    EXPECT_EXIT(RunRaising(number, Moment::kAfterTheRun), testing::KilledBySignal(number), "")
+        << strsignal(number);
+  }
+}
