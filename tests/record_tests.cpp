@@ -100,6 +100,18 @@ TEST(RecordOptions, RefusesWhatItCannotDoAndSaysWhy) {
       {{"--frames", "0", "a.y4m"}, "records nothing"},
       {{"--seconds", "0", "a.y4m"}, "above 0"},
       {{"--seconds", "nan", "a.y4m"}, "above 0"},
+      // Every number in one form: decimal digits, a fraction only for seconds.
+      {{"--seconds", "0x10", "a.y4m"}, "decimal digits"},
+      {{"--seconds", " 2", "a.y4m"}, "decimal digits"},
+      {{"--seconds", "1e2", "a.y4m"}, "decimal digits"},
+      {{"--seconds", "+2", "a.y4m"}, "decimal digits"},
+      {{"--seconds", ".5", "a.y4m"}, "decimal digits"},
+      {{"--seconds", "2.", "a.y4m"}, "decimal digits"},
+      {{"--frames", "0x10", "a.y4m"}, "whole number"},
+      {{"--frames", " 2", "a.y4m"}, "whole number"},
+      {{"--frames", "2.5", "a.y4m"}, "whole number"},
+      {{"--from", "99999999999999999999", "--frames", "1", "a.y4m"}, "whole number"},
+      {{"--key-at-step", "3", "--closing-lines", "-", "--format", "raw", "-"}, "cannot share"},
       {{"--frames", "2", "--seconds", "1", "a.y4m"}, "give one"},
       {{"a.y4m"}, "how much to record"},
       {{"--frames", "2", "a.png"}, "one retrace"},
@@ -130,6 +142,8 @@ TEST(RecordOptions, TakesTheFormatFromTheEndingAndSecondsAtTheRetraceRate) {
   EXPECT_EQ(Parse({"--seconds", "1", "a.y4m"}).retraces, 70u);
   EXPECT_EQ(Parse({"--seconds", "10", "a.y4m"}).retraces, 701u);
   EXPECT_EQ(Parse({"--seconds", "0.001", "a.y4m"}).retraces, 1u);
+  EXPECT_EQ(Parse({"--seconds", "1.5", "a.y4m"}).retraces, 105u);
+  EXPECT_EQ(Parse({"--seconds", "007", "a.y4m"}).retraces, 491u);
   EXPECT_EQ(ExpectedRetraces(Parse({"--key-at-step", "1904", "a.y4m"})), 64u + 1904 + 64);
   EXPECT_EQ(ExpectedRetraces(Parse({"--key-at-step", "10", "--from", "100", "a.y4m"})), 38u);
 }

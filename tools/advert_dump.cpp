@@ -10,13 +10,15 @@
 // bytes and a mode 13h default palette of 768 bytes may be given in place
 // of the built-in ones, such as those read off a real PC.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -36,17 +38,37 @@ constexpr unsigned long kMostSteps = 100'000'000;
   std::exit(kUsageError);
 }
 
+// Reads a file of exactly `size` bytes. Only a regular file is read, and
+// its size is checked before a byte of it is: a directory, a device that
+// never ends or a FIFO that never delivers is refused at once.
 std::vector<uint8_t> ReadExactly(const char* path, size_t size, const char* what) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
     Usage(std::string("cannot read ") + what + " " + path + ": " + std::strerror(errno));
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-  if (bytes.size() != size) {
-    Usage(std::string(path) + " holds " + std::to_string(bytes.size()) + " bytes; a " + what +
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    Usage(std::string(path) + " is not a regular file; a " + what + " is one of " +
+          std::to_string(size) + " bytes");
+  }
+  if (static_cast<uint64_t>(st.st_size) != size) {
+    Usage(std::string(path) + " holds " + std::to_string(st.st_size) + " bytes; a " + what +
           " is " + std::to_string(size));
   }
+  std::vector<uint8_t> bytes(size);
+  size_t got = 0;
+  while (got < size) {
+    const ssize_t n = read(fd, bytes.data() + got, size - got);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      Usage(std::string("cannot read ") + what + " " + path + ": " +
+            (n < 0 ? std::strerror(errno) : "it ended early"));
+    }
+    got += static_cast<size_t>(n);
+  }
+  close(fd);
   return bytes;
 }
 

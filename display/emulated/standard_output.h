@@ -1,10 +1,22 @@
-// The process's standard output, written the way DOS's handle write is:
-// the bytes as they are, no translation. Errors (a closed pipe, a full
-// disk) are not reported: the advert has nothing to do about them.
+// The process's standard output as DOS's handle 1. To a file or a pipe the
+// bytes go exactly as they are: stored files and callers rely on them. To
+// a terminal that does not use code page 437 itself, bytes above 7Fh go as
+// the characters they are on the PC's screen, in the locale's encoding
+// (LC_ALL, LC_CTYPE, LANG), so that a person sees what the PC would have
+// shown. Errors (a closed pipe, a full disk) are not reported: the advert
+// has nothing to do about them.
 
 #pragma once
 
+#include <locale.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 void WriteToProcessStandardOutput(const uint8_t* bytes, size_t count);
+
+// The bytes as a terminal using `locale`'s encoding must be sent them:
+// each byte above 7Fh as its code page 437 character, or '?' where the
+// encoding has no such character; under a code page 437 locale, unchanged.
+std::string CodePage437ForTerminal(const uint8_t* bytes, size_t count, locale_t locale);

@@ -1,8 +1,6 @@
 // advert-record: the advert as pictures and video, faster than real time.
 // See kRecordUsage, or run it with --help.
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "display/emulated/standard_output.h"
 #include "frontends/process/standard_descriptors.h"
 #include "frontends/record/frame_writer.h"
 #include "frontends/record/options.h"
+#include "frontends/record/output_file.h"
 #include "frontends/record/recorder.h"
 
 namespace {
@@ -22,53 +22,15 @@ constexpr int kWriteError = 1;
 constexpr int kUsageError = 2;
 constexpr const char* kVersion = "advert-record 0.1.0";
 
+int CannotWrite(const std::string& path) {
+  std::fprintf(stderr, "advert-record: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+  return kWriteError;
+}
+
 int UsageError(const std::string& problem) {
   std::fprintf(stderr, "advert-record: %s\n(advert-record --help tells more)\n", problem.c_str());
   return kUsageError;
 }
-
-bool Exists(const std::string& path) {
-  struct stat st {};
-  return lstat(path.c_str(), &st) == 0;
-}
-
-// A file written beside its final name and moved there only once complete,
-// so that a failed recording never leaves half a file.
-class OutputFile {
- public:
-  explicit OutputFile(std::string path) : path_(std::move(path)) {}
-  ~OutputFile() {
-    if (stream_ != nullptr) {
-      std::fclose(stream_);
-      unlink(temporary_.c_str());
-    }
-  }
-  bool Open() {
-    temporary_ = path_ + ".partial-XXXXXX";
-    const int fd = mkstemp(temporary_.data());
-    if (fd < 0) {
-      return false;
-    }
-    fchmod(fd, 0644);
-    stream_ = fdopen(fd, "wb");
-    return stream_ != nullptr;
-  }
-  std::FILE* Stream() const { return stream_; }
-  bool Commit() {
-    const bool closed = std::fclose(stream_) == 0;
-    stream_ = nullptr;
-    if (!closed || rename(temporary_.c_str(), path_.c_str()) != 0) {
-      unlink(temporary_.c_str());
-      return false;
-    }
-    return true;
-  }
-
- private:
-  std::string path_;
-  std::string temporary_;
-  std::FILE* stream_ = nullptr;
-};
 
 // A progress bar on standard error, when it is a terminal and the work has
 // gone on for more than a moment.
@@ -128,23 +90,24 @@ int main(int argc, char** argv) {
     return 0;
   }
   const bool toStandardOutput = options->output == "-";
-  for (const std::string& path :
-       {toStandardOutput ? std::string() : options->output, options->closingLines}) {
-    if (!path.empty() && Exists(path) && !options->force) {
-      return UsageError(path + " exists: give --force to overwrite it");
+  const bool linesToStandardOutput = options->closingLines == "-";
+  for (const std::string& path : {toStandardOutput ? std::string() : options->output,
+                                  linesToStandardOutput ? std::string() : options->closingLines}) {
+    const std::string refusal = path.empty() ? "" : RefusalToWrite(path, options->force);
+    if (!refusal.empty()) {
+      return UsageError(refusal);
     }
   }
   if (toStandardOutput && isatty(STDOUT_FILENO) == 1) {
     return UsageError("standard output is a terminal: send it to a file or a pipe");
   }
 
+  RemovePartialFilesOnSignals();
   OutputFile file(options->output);
   std::FILE* out = stdout;
   if (!toStandardOutput) {
     if (!file.Open()) {
-      std::fprintf(stderr, "advert-record: cannot write %s: %s\n", options->output.c_str(),
-                   std::strerror(errno));
-      return kWriteError;
+      return CannotWrite(options->output);
     }
     out = file.Stream();
   }
@@ -161,9 +124,7 @@ int main(int argc, char** argv) {
         [&](uint64_t done, uint64_t total) { bar.Update(done, total); });
   }
   if (result.writeFailed || !writer->Finish()) {
-    std::fprintf(stderr, "advert-record: cannot write %s: %s\n", options->output.c_str(),
-                 std::strerror(errno));
-    return kWriteError;
+    return CannotWrite(options->output);
   }
   if (result.recorded == 0) {
     return UsageError("nothing recorded: the run ended at retrace " +
@@ -171,18 +132,18 @@ int main(int argc, char** argv) {
                       std::to_string(options->fromRetrace));
   }
   if (!toStandardOutput && !file.Commit()) {
-    std::fprintf(stderr, "advert-record: cannot write %s: %s\n", options->output.c_str(),
-                 std::strerror(errno));
-    return kWriteError;
+    return CannotWrite(options->output);
   }
-  if (!options->closingLines.empty()) {
-    std::FILE* lines = std::fopen(options->closingLines.c_str(), "wb");
-    if (lines == nullptr ||
-        std::fwrite(closingLines.data(), 1, closingLines.size(), lines) != closingLines.size() ||
-        std::fclose(lines) != 0) {
-      std::fprintf(stderr, "advert-record: cannot write %s: %s\n", options->closingLines.c_str(),
-                   std::strerror(errno));
-      return kWriteError;
+  if (linesToStandardOutput) {
+    WriteToProcessStandardOutput(reinterpret_cast<const uint8_t*>(closingLines.data()),
+                                 closingLines.size());
+  } else if (!options->closingLines.empty()) {
+    OutputFile lines(options->closingLines);
+    if (!lines.Open() ||
+        std::fwrite(closingLines.data(), 1, closingLines.size(), lines.Stream()) !=
+            closingLines.size() ||
+        !lines.Commit()) {
+      return CannotWrite(options->closingLines);
     }
   }
   return 0;

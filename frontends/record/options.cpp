@@ -21,7 +21,8 @@ const char* const kRecordUsage =
     "                     advert then winds down, and without --frames or --seconds\n"
     "                     everything up to its end, the fade-out too, is recorded\n"
     "  --closing-lines F  write the closing lines of a run ended by --key-at-step\n"
-    "                     to F; by default they are left out\n"
+    "                     to F, or to standard output for '-' (on a terminal as\n"
+    "                     the PC shows them); by default they are left out\n"
     "Without --frames, --seconds or --key-at-step a PNG records one retrace.\n"
     "\n"
     "Output, by --format or by FILE's ending:\n"
@@ -40,22 +41,52 @@ const char* const kRecordUsage =
     "Other options:\n"
     "  --format F         png, gif, y4m or raw\n"
     "  --4:3              see png and y4m\n"
-    "  --force            overwrite FILE if it exists\n"
+    "  --force            overwrite FILE if it exists; only a regular file is\n"
+    "                     ever replaced, never a device, FIFO or symbolic link\n"
     "  --help             show this and exit\n"
     "  --version          show the version and exit\n"
+    "\n"
+    "Numbers are decimal digits; --seconds may have a fraction (1.5).\n"
+    "Interrupted (SIGINT, SIGTERM, SIGHUP), it leaves no file behind.\n"
     "\n"
     "Exit codes: 0 done, 1 could not write, 2 a mistake in the command line.\n";
 
 namespace {
 
-bool ParseCount(const std::string& text, uint64_t& value) {
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
-    return false;
+// The one form every number on the command line takes: decimal digits,
+// and for a span of seconds a fraction after a point. No sign, no blanks,
+// no other base, no exponent.
+struct Decimal {
+  uint64_t whole;  // the part before the point
+  double value;
+};
+
+std::optional<Decimal> ParseDecimal(const std::string& text, bool fractionAllowed) {
+  const size_t point = fractionAllowed ? text.find('.') : std::string::npos;
+  const std::string whole = text.substr(0, point);
+  const std::string fraction = point == std::string::npos ? "" : text.substr(point + 1);
+  const auto digitsOnly = [](const std::string& part) {
+    return part.find_first_not_of("0123456789") == std::string::npos;
+  };
+  if (whole.empty() || !digitsOnly(whole) || !digitsOnly(fraction) ||
+      (point != std::string::npos && fraction.empty())) {
+    return std::nullopt;
   }
   errno = 0;
   char* end = nullptr;
-  value = std::strtoull(text.c_str(), &end, 10);
-  return errno == 0 && *end == '\0';
+  const uint64_t wholeValue = std::strtoull(whole.c_str(), &end, 10);
+  if (errno != 0) {
+    return std::nullopt;
+  }
+  return Decimal{wholeValue, std::strtod(text.c_str(), &end)};
+}
+
+bool ParseCount(const std::string& text, uint64_t& value) {
+  const auto number = ParseDecimal(text, false);
+  if (number) {
+    value = number->whole;
+  }
+  return number.has_value();
 }
 
 std::optional<OutputFormat> FormatNamed(const std::string& name) {
@@ -147,10 +178,10 @@ std::optional<RecordOptions> ParseRecordOptions(const std::vector<std::string>& 
     } else if (a == "--seconds") {
       if (!value(text))
         return std::nullopt;
-      char* end = nullptr;
-      const double s = std::strtod(text.c_str(), &end);
-      if (text.empty() || *end != '\0' || !std::isfinite(s) || s <= 0 || s > 1e6) {
-        error = "--seconds takes a span above 0, not '" + text + "'";
+      const auto number = ParseDecimal(text, true);
+      const double s = number ? number->value : 0;
+      if (!number || s <= 0 || s > 1e6) {
+        error = "--seconds takes a span above 0 in decimal digits, not '" + text + "'";
         return std::nullopt;
       }
       seconds = s;
