@@ -17,7 +17,9 @@ TEST(KeyMapping, HostKeysBecomeWhatThePcKeyboardSends) {
       {SDL_SCANCODE_LSHIFT, true, 0x2A, false}, {SDL_SCANCODE_RCTRL, true, 0x1D, true},
       {SDL_SCANCODE_RALT, true, 0x38, true},    {SDL_SCANCODE_F10, true, 0x44, false},
       {SDL_SCANCODE_F12, true, 0x58, false},    {SDL_SCANCODE_GRAVE, true, 0x29, false},
-      {SDL_SCANCODE_MUTE, false, 0, false},     {SDL_SCANCODE_F13, false, 0, false},
+      {SDL_SCANCODE_PAUSE, true, 0x45, true},   {SDL_SCANCODE_PRINTSCREEN, true, 0x37, true},
+      {SDL_SCANCODE_SYSREQ, true, 0x54, false}, {SDL_SCANCODE_MUTE, false, 0, false},
+      {SDL_SCANCODE_F13, false, 0, false},
   };
   for (const Case& c : cases) {
     uint8_t scan = 0;

@@ -103,6 +103,50 @@ TEST(KeyboardBios, ShiftStateFollowsPressesReleasesAndLocks) {
   EXPECT_EQ(keys, expected);
 }
 
+TEST(KeyboardBios, TheBiosOwnKeysPauseBreakAndPrintAsAnAtDoes) {
+  struct Case {
+    const char* name;
+    std::vector<KeyEvent> presses;  // in order; Ctrl is released after each case
+    bool paused;
+    std::vector<Keystroke> stored;
+  } cases[] = {
+      {"Pause holds", {kPauseKeyPress}, true, {}},
+      {"Ctrl+Num Lock holds", {{kCtrl, false, true}, {kNumLock, false, true}}, true, {}},
+      {"modifiers and Num Lock do not resume",
+       {kPauseKeyPress, {kLeftShift, false, true}, {kNumLock, false, true}},
+       true,
+       {}},
+      {"the next key resumes and is not stored",
+       {kPauseKeyPress, {0x1E, false, true}, {0x30, false, true}},
+       false,
+       {{0x30, 'b'}}},
+      {"Ctrl+Break empties the buffer and stores 0000h",
+       {{0x1E, false, true}, {0x30, false, true}, {kCtrl, false, true}, kBreakKeyPress},
+       false,
+       {{0x00, 0x00}}},
+      {"Ctrl+Scroll Lock is Break",
+       {{kCtrl, false, true}, {kScrollLock, false, true}},
+       false,
+       {{0x00, 0x00}}},
+      {"Print Screen stores nothing", {{0x37, true, true}}, false, {}},
+      {"SysRq stores nothing", {{0x54, false, true}}, false, {}},
+  };
+  for (const Case& c : cases) {
+    KeyboardBios bios;
+    for (const KeyEvent& e : c.presses) {
+      bios.HandleKey(e);
+    }
+    EXPECT_EQ(bios.Paused(), c.paused) << c.name;
+    EXPECT_EQ(Drain(bios), c.stored) << c.name;
+  }
+  KeyboardBios bios;  // Num Lock pressed while held does not toggle it
+  bios.HandleKey(kPauseKeyPress);
+  Press(bios, kNumLock);
+  Press(bios, 0x39);
+  Press(bios, 0x47);
+  EXPECT_EQ(Drain(bios), (std::vector<Keystroke>{{0x47, 0x00}})) << "keypad 7 with Num Lock off";
+}
+
 TEST(KeyboardBios, HoldsFifteenOldestFirstAndDropsWhatComesWhenFull) {
   KeyboardBios bios;
   const uint8_t letters[] = {0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18,

@@ -91,6 +91,44 @@ TEST_F(Run, AFloodOfKeysEndsAfterOneStepTakingExactlyOne) {
   EXPECT_EQ(standardOutput, kExpectedOutput);
 }
 
+TEST_F(Run, PauseHoldsTheRunUntilAKeyResumesItAndThatKeyDoesNotEndIt) {
+  constexpr uint64_t kPausedAt = kFadeRetraces + 10, kResumedAt = kPausedAt + 100;
+  constexpr uint64_t kEndedAt = kResumedAt + 20;
+  uint64_t retracesHeld = 0;
+  pc.SetRetraceObserver([&](const Screen& s) {
+    if (s.mode == kGraphicsMode) {
+      ++graphicsRetraces;
+    }
+    retracesHeld += pc.Keyboard().Paused() ? 1 : 0;
+    if (s.retrace == kPausedAt) {
+      pc.KeyArrives(kPauseKeyPress);
+    } else if (s.retrace == kResumedAt || s.retrace == kEndedAt) {
+      pc.PressAndRelease(kSpace);
+    }
+  });
+  RunAdvert();
+  EXPECT_EQ(retracesHeld, kResumedAt - kPausedAt);
+  // The display went on while the program stood still: the held retraces
+  // made no column step.
+  EXPECT_EQ(ColumnSteps() - retracesHeld, kEndedAt - kFadeRetraces + 1 - retracesHeld);
+  EXPECT_EQ(standardOutput, kExpectedOutput);
+}
+
+TEST_F(Run, CtrlBreakEndsItLikeAKey) {
+  pc.SetRetraceObserver([&](const Screen& s) {
+    if (s.mode == kGraphicsMode) {
+      ++graphicsRetraces;
+    }
+    if (s.retrace == kFadeRetraces + 3 - 1) {
+      pc.KeyArrives({0x1D, false, true});
+      pc.KeyArrives(kBreakKeyPress);
+    }
+  });
+  RunAdvert();
+  EXPECT_EQ(ColumnSteps(), 3u);
+  EXPECT_EQ(standardOutput, kExpectedOutput);
+}
+
 TEST_F(Run, AKeyAfterAPassesLastPollEndsWithNoFurtherStep) {
   uint64_t polls = 0;
   pc.SetKeyPollObserver([&] {

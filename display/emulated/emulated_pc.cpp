@@ -165,7 +165,9 @@ void EmulatedPc::DeliverHeldKeys() {
 void EmulatedPc::AdvanceTo(vga::Dots target) {
   for (;;) {
     const vga::Dots start = vga::RetraceStart(nextRetrace_);
-    if (start > target) {
+    // While Pause holds the machine the program stands still but the
+    // display goes on, retrace after retrace, until a key resumes it.
+    if (start > target && !keyboard_.Paused()) {
       break;
     }
     clock_.WaitUntil(start);
@@ -173,7 +175,7 @@ void EmulatedPc::AdvanceTo(vga::Dots target) {
     const uint64_t latest = std::max(nextRetrace_, vga::FirstRetraceFrom(clock_.Now() + 1) - 1);
     ShowRetrace(latest, vga::RetraceStart(latest));
     nextRetrace_ = latest + 1;
-    if (clock_.Now() > target) {
+    if (clock_.Now() > target && !keyboard_.Paused()) {
       return;
     }
   }

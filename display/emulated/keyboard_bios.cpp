@@ -10,6 +10,7 @@ constexpr uint8_t kAltScan = 0x38;
 constexpr uint8_t kCapsLockScan = 0x3A;
 constexpr uint8_t kNumLockScan = 0x45;
 constexpr uint8_t kScrollLockScan = 0x46;
+constexpr Keystroke kBreakKeystroke{0x00, 0x00};
 
 // What a key stores: scan code in the high byte, character code in the
 // low; 0 stores nothing.
@@ -191,6 +192,16 @@ bool KeyboardBios::Translate(const KeyEvent& event, Keystroke& key) const {
 
 void KeyboardBios::HandleKey(const KeyEvent& event) {
   const bool down = event.pressed;
+  const bool ctrl = leftCtrl_ || rightCtrl_;
+  if (down && event.scanCode == kNumLockScan && (event.extended || ctrl)) {
+    paused_ = true;  // Pause, or Ctrl+Num Lock
+    return;
+  }
+  if (down && event.scanCode == kScrollLockScan && (event.extended || ctrl)) {
+    count_ = 0;  // Ctrl+Break, or Ctrl+Scroll Lock
+    Store(kBreakKeystroke);
+    return;
+  }
   switch (event.scanCode) {
     case kLeftShiftScan:
     case kRightShiftScan:
@@ -209,13 +220,18 @@ void KeyboardBios::HandleKey(const KeyEvent& event) {
       capsLock_ = down ? !capsLock_ : capsLock_;
       return;
     case kNumLockScan:
-      numLock_ = down ? !numLock_ : numLock_;
+      // While the machine is held, Num Lock neither resumes it nor toggles.
+      numLock_ = down && !paused_ ? !numLock_ : numLock_;
       return;
     case kScrollLockScan:
       scrollLock_ = down ? !scrollLock_ : scrollLock_;
       return;
     default:
       break;
+  }
+  if (down && paused_) {
+    paused_ = false;  // the key that resumes is not stored
+    return;
   }
   Keystroke key{};
   if (down && Translate(event, key)) {

@@ -8,6 +8,14 @@
 // press stores one keystroke, a scan code and a character code, as an AT
 // BIOS stores it (a US layout). A keystroke that arrives while the buffer
 // holds 15 is dropped.
+//
+// Three keys are the BIOS's own, as on an AT with an enhanced keyboard:
+// - Pause (E1 1D 45, or Ctrl+Num Lock) holds the machine: interrupt 9
+//   does not return until the next press of a key other than a modifier or
+//   Num Lock, which only resumes and stores nothing.
+// - Ctrl+Break (E0 46, or Ctrl+Scroll Lock) empties the buffer and stores
+//   the keystroke 0000h.
+// - Print Screen (E0 37) and SysRq (54h) store nothing.
 
 #pragma once
 
@@ -27,12 +35,20 @@ struct KeyEvent {
   bool pressed;      // false for a release
 };
 
+// Pause is the one key sent with the E1h prefix; it is handed in as this.
+constexpr KeyEvent kPauseKeyPress{0x45, true, true};
+// Ctrl+Break, as the enhanced keyboard sends it.
+constexpr KeyEvent kBreakKeyPress{0x46, true, true};
+
 class KeyboardBios {
  public:
   static constexpr size_t kCapacity = 15;
 
   // Interrupt 9: one key press or release from the keyboard.
   void HandleKey(const KeyEvent& event);
+
+  // True while Pause holds the machine.
+  bool Paused() const { return paused_; }
 
   // What interrupt 16h sees. Take returns false on an empty buffer.
   bool Empty() const { return count_ == 0; }
@@ -59,4 +75,5 @@ class KeyboardBios {
   bool capsLock_ = false;
   bool numLock_ = false;
   bool scrollLock_ = false;
+  bool paused_ = false;
 };

@@ -113,6 +113,11 @@ constexpr Mapping kMappings[] = {
     {SDL_SCANCODE_RALT, 0x38, true},
     {SDL_SCANCODE_RGUI, 0x5C, true},
     {SDL_SCANCODE_APPLICATION, 0x5D, true},
+    // The BIOS's own keys (keyboard_bios.h); Ctrl+Pause is Break, and the
+    // window sends that itself.
+    {SDL_SCANCODE_PAUSE, kPauseKeyPress.scanCode, kPauseKeyPress.extended},
+    {SDL_SCANCODE_PRINTSCREEN, 0x37, true},
+    {SDL_SCANCODE_SYSREQ, 0x54, false},
 };
 
 }  // namespace

@@ -13,6 +13,17 @@ namespace {
 
 constexpr uint8_t kEscapeScanCode = 0x01;
 
+// Closing the window and the stop signals are key presses: the advert
+// winds down as it would for any key. A machine held by Pause takes the
+// first press only to resume, so it gets a second.
+void PressStopKey(EmulatedPc& pc) {
+  const bool held = pc.Keyboard().Paused();
+  pc.PressAndRelease(kEscapeScanCode);
+  if (held) {
+    pc.PressAndRelease(kEscapeScanCode);
+  }
+}
+
 }  // namespace
 
 void WriteClosingLines(const uint8_t* bytes, size_t count) {
@@ -33,10 +44,8 @@ int RunAdvertInWindow(const std::function<void(const Screen&)>& presented) {
   RealTimeClock clock;
   EmulatedPc pc(clock);
   pc.SetStandardOutput(WriteClosingLines);
-  // Closing the window and the stop signals are key presses: the advert
-  // winds down as it would for any key.
   const SdlWindow::Events events{[&](const KeyEvent& key) { pc.KeyArrives(key); },
-                                 [&] { pc.PressAndRelease(kEscapeScanCode); }};
+                                 [&] { PressStopKey(pc); }};
   pc.SetRetraceObserver([&](const Screen& screen) {
     window->Present(screen);
     if (presented) {
@@ -44,7 +53,7 @@ int RunAdvertInWindow(const std::function<void(const Screen&)>& presented) {
     }
     window->HandleEvents(events);
     if (TakeSignalAsKey()) {
-      pc.PressAndRelease(kEscapeScanCode);
+      PressStopKey(pc);
     }
   });
 
