@@ -3,7 +3,9 @@
 
 usage: dos_tests.py DOSBOX DOS_DIR ADVERT_DUMP TEST
 
-DOS_DIR holds ADVERT.COM, PROBE.COM, KEYPUT.COM and DIRTY.COM. Every DOSBox
+DOS_DIR holds ADVERT.COM, PROBE.COM and the helpers KEYPUT.COM (a key
+waiting), DIRTY.COM (memory that is not zero), LOWMEM.COM (little memory
+left) and CTRLC.COM (Ctrl-C during a write). Every DOSBox
 run has a generated configuration (fixed cycles, no sound), runs with
 SDL's dummy video driver under a time limit, and leaves its results in
 files; a missing result is a failure.
@@ -66,7 +68,8 @@ class Failure(Exception):
 
 def run_dosbox(dosbox, dos_dir, batch, timeout):
     drive = tempfile.mkdtemp(prefix="advert-dos-")
-    for name in ("ADVERT.COM", "PROBE.COM", "KEYPUT.COM", "DIRTY.COM"):
+    for name in ("ADVERT.COM", "PROBE.COM", "KEYPUT.COM", "DIRTY.COM", "LOWMEM.COM",
+                 "CTRLC.COM"):
         shutil.copy(os.path.join(dos_dir, name), drive)
     with open(os.path.join(drive, "RUN.BAT"), "w", newline="\r\n") as f:
         f.write("\n".join(batch) + "\n")
@@ -107,6 +110,67 @@ def test_advert_with_a_key_waiting(dosbox, dos_dir, dump):
             raise Failure("OUT.TXT holds %r" % out)
     finally:
         shutil.rmtree(drive)
+
+
+def errorlevel_lines(run, name, level):
+    """Batch lines that run `run` and leave in NAME.TXT whether ERRORLEVEL was `level`."""
+    above = ["IF ERRORLEVEL %d GOTO %s_HI" % (level + 1, name)] if level < 255 else []
+    return [run] + above + ["IF ERRORLEVEL %d GOTO %s_IS" % (level, name),
+            "ECHO NOT> %s.TXT" % name, "GOTO %s_END" % name, ":%s_HI" % name,
+            "ECHO NOT> %s.TXT" % name, "GOTO %s_END" % name, ":%s_IS" % name,
+            "ECHO IS> %s.TXT" % name, ":%s_END" % name]
+
+
+def test_low_memory(dosbox, dos_dir, dump):
+    # A resident program leaves little memory. With enough for the image,
+    # .bss and stack the advert runs as ever; with less it says so and ends
+    # with ERRORLEVEL 8 before it touches the display. Each needs a DOSBox
+    # of its own: a resident program cannot be removed.
+    cases = [(60, 0, EXPECTED_OUTPUT), (16, 0, EXPECTED_OUTPUT), (8, 8, b"")]
+    problems = []
+    for free_kb, level, output in cases:
+        batch = ["DIRTY", "LOWMEM %d" % free_kb, "KEYPUT"] + errorlevel_lines(
+            "ADVERT > OUT.TXT", "RC", level)
+        drive = run_dosbox(dosbox, dos_dir, batch, timeout=60)
+        try:
+            out, rc = read(drive, "OUT.TXT"), read(drive, "RC.TXT").strip()
+            if rc != b"IS":
+                problems.append("with %d KB free ERRORLEVEL was not %d" % (free_kb, level))
+            if out != output:
+                problems.append("with %d KB free OUT.TXT holds %r" % (free_kb, out))
+        finally:
+            shutil.rmtree(drive)
+    with open(os.path.join(dos_dir, "ADVERT.COM"), "rb") as f:
+        if b"Not enough free memory to run" not in f.read():
+            problems.append("ADVERT.COM holds no message for too little memory")
+    if problems:
+        raise Failure("; ".join(problems))
+
+
+def test_ctrl_c_during_the_closing_lines(dosbox, dos_dir, dump):
+    # Ctrl-C at the start of each of the four writes of the closing lines
+    # ends the program there with ERRORLEVEL 255; without it, 0.
+    writes = [b"", EXPECTED_OUTPUT[:29], EXPECTED_OUTPUT[:31], EXPECTED_OUTPUT[:-2]]
+    batch = []
+    for n in range(1, 5):
+        batch += ["CTRLC %d" % n, "KEYPUT"] + errorlevel_lines(
+            "ADVERT > OUT%d.TXT" % n, "RC%d" % n, 255)
+    batch += ["KEYPUT"] + errorlevel_lines("ADVERT > OUT0.TXT", "RC0", 0)
+    drive = run_dosbox(dosbox, dos_dir, batch, timeout=120)
+    problems = []
+    try:
+        for n, expected, level in [(0, EXPECTED_OUTPUT, 0)] + [
+                (n, writes[n - 1], 255) for n in range(1, 5)]:
+            out, rc = read(drive, "OUT%d.TXT" % n), read(drive, "RC%d.TXT" % n).strip()
+            what = "Ctrl-C at write %d" % n if n else "no Ctrl-C"
+            if rc != b"IS":
+                problems.append("%s: ERRORLEVEL was not %d" % (what, level))
+            if out != expected:
+                problems.append("%s: OUT.TXT holds %r" % (what, out))
+    finally:
+        shutil.rmtree(drive)
+    if problems:
+        raise Failure("; ".join(problems))
 
 
 def describe_difference(steps, dos, emulated):
