@@ -5,12 +5,11 @@ usage: window_tests.py ADVERT X11_CLOSE [TEST...]
 
 Each test starts its own Xvfb (1280 x 1024), runs the advert, and checks
 what it shows, what it writes and how it ends. Screenshots of failures are
-left in the working directory.
+left in the working directory. The advert under faults (signals, closed
+descriptors, bad displays) is tests/programs/fault_tests.py.
 """
 
-import fcntl
 import os
-import signal
 import subprocess
 import sys
 import time
@@ -141,18 +140,6 @@ def check_picture(pic):
           "black outside the bands")
 
 
-def writing_to_a_full_pipe(pid):
-    # Where the process sleeps in the kernel: pipe_write, anon_pipe_write...
-    try:
-        with open("/proc/%d/wchan" % pid) as f:
-            if "pipe_write" in f.read():
-                return True
-        with open("/proc/%d/syscall" % pid) as f:
-            return f.read().split()[:2] == ["1", "0x1"]  # write(1, ...)
-    except OSError:
-        return False
-
-
 def wait_exit(proc, timeout=15):
     try:
         out, err = proc.communicate(timeout=timeout)
@@ -194,16 +181,6 @@ def test_closing_the_window_ends_it(advert, close):
         check_wound_down(proc)
 
 
-def test_stop_signals_during_the_run_are_a_key(advert, close):
-    for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
-        with Xvfb() as x:
-            proc = start_advert(advert, x)
-            wait_window(x)
-            time.sleep(1.5)
-            proc.send_signal(number)
-            check_wound_down(proc, number.name + ": ")
-
-
 def test_fullscreen_keys_do_not_end_it(advert, close):
     with Xvfb() as x:
         proc = start_advert(advert, x)
@@ -215,49 +192,6 @@ def test_fullscreen_keys_do_not_end_it(advert, close):
             check(proc.poll() is None, "%s ended the advert" % keys)
         x.run("xdotool", "key", "Return")
         check_wound_down(proc)
-
-
-def test_sigint_while_the_lines_cannot_be_written(advert, close):
-    with Xvfb() as x:
-        read, write = os.pipe()
-        # Fill the pipe so that the closing lines block, then hand it over
-        # blocking again: nobody reads it.
-        flags = fcntl.fcntl(write, fcntl.F_GETFL)
-        fcntl.fcntl(write, fcntl.F_SETFL, flags | os.O_NONBLOCK)
-        try:
-            while True:
-                os.write(write, b"\0" * 4096)
-        except BlockingIOError:
-            pass
-        fcntl.fcntl(write, fcntl.F_SETFL, flags)
-        proc = start_advert(advert, x, stdout=write)
-        os.close(write)
-        wait_window(x)
-        time.sleep(1)
-        x.run("xdotool", "key", "Escape")
-        deadline = time.time() + 10
-        while time.time() < deadline:
-            if writing_to_a_full_pipe(proc.pid):
-                break
-            time.sleep(0.1)
-        else:
-            proc.kill()
-            raise Failure("the advert never blocked writing its closing lines")
-        proc.send_signal(signal.SIGINT)
-        rc, _, err = wait_exit(proc)
-        os.close(read)
-        check(rc == 255, "exit code %d, not 255: %s" % (rc, err))
-
-
-def test_no_display(advert, close):
-    env = {k: v for k, v in os.environ.items()
-           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
-    r = subprocess.run([advert], env=env, stdin=subprocess.DEVNULL, capture_output=True,
-                       timeout=10)
-    check(r.returncode == 1, "exit code %d, not 1" % r.returncode)
-    check(r.stdout == b"", "wrote %r to standard output" % r.stdout)
-    lines = r.stderr.decode().splitlines()
-    check(len(lines) == 1 and "display" in lines[0], "standard error was %r" % r.stderr)
 
 
 def main():

@@ -1,0 +1,519 @@
+#!/usr/bin/env python3
+"""The real programs under faults: one table of (fault, what must happen).
+
+usage: fault_tests.py BUILD_DIR [CASE-SUBSTRING...]
+
+Each row starts `advert`, `advert-record` or `advert-dump` from BUILD_DIR
+the way a person or a script would, with something wrong around it: a
+descriptor closed, a display that does not answer, a signal at a chosen
+moment, a full pipe, a terminal, an odd file. The window rows share one
+Xvfb of their own and press keys with xdotool. Failures name the row.
+"""
+
+import fcntl
+import os
+import pty
+import signal
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+import tty
+
+EXPECTED_OUTPUT = (b"The Talvenmoor: +99-42-555017\r\n"
+                   b"BTW:'Th\xadz cR/\xb4p wA$ TRaD\xeeD bY VARGUL!'\r\n")
+# The same lines as a UTF-8 terminal must show them.
+EXPECTED_ON_A_TERMINAL = ("The Talvenmoor: +99-42-555017\r\n"
+                          "BTW:'Th¡z cR/┤p wA$ TRaDεD bY VARGUL!'\r\n").encode()
+TITLE = "Talvenmoor"
+HANG = 20  # seconds after which a program that has not ended has hung
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+class Xvfb:
+    def __init__(self):
+        read, write = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as f:
+            number = f.readline().strip()
+        check(number, "Xvfb did not start")
+        self.display = ":" + number
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            self.proc.wait(timeout=10)
+
+    def env(self, **extra):
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR")}
+        env["DISPLAY"] = self.display
+        env.update(extra)
+        return {k: v for k, v in env.items() if v is not None}
+
+    def xdotool(self, *args, timeout=20):
+        return subprocess.run(["xdotool"] + list(args), env=self.env(), capture_output=True,
+                              timeout=timeout)
+
+
+def wait_window(x):
+    r = x.xdotool("search", "--sync", "--onlyvisible", "--name", TITLE)
+    check(r.returncode == 0, "no window appeared")
+
+
+class Outcome:
+    def __init__(self, rc, out, err):
+        self.rc, self.out, self.err = rc, out, err
+
+
+def finish(proc, out_reader=None):
+    try:
+        out, err = proc.communicate(timeout=HANG)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.communicate()
+        raise Failure("it hung: still running after %d s" % HANG)
+    if out_reader is not None:
+        out = out_reader()
+    return Outcome(proc.returncode, out or b"", err or b"")
+
+
+def full_pipe(room=0):
+    """A pipe that nobody reads, full but for `room` bytes."""
+    read, write = os.pipe()
+    flags = fcntl.fcntl(write, fcntl.F_GETFL)
+    fcntl.fcntl(write, fcntl.F_SETFL, flags | os.O_NONBLOCK)
+    for size in (4096, 1):
+        try:
+            while True:
+                os.write(write, b"\0" * size)
+        except BlockingIOError:
+            pass
+    if room:
+        os.read(read, room)
+    fcntl.fcntl(write, fcntl.F_SETFL, flags)
+    return read, write
+
+
+def wait_handling(pid, number):
+    """Waits until the process catches `number`: the earliest a program can
+    answer a signal at all, long before its window is open."""
+    deadline = time.time() + 10
+    while time.time() < deadline:
+        try:
+            with open("/proc/%d/status" % pid) as f:
+                for line in f:
+                    if line.startswith("SigCgt:") and int(line.split()[1], 16) >> (number - 1) & 1:
+                        return
+        except OSError:
+            pass
+        time.sleep(0.0005)
+    raise Failure("it never came to handle %s" % signal.Signals(number).name)
+
+
+def blocked_writing(pid):
+    try:
+        with open("/proc/%d/wchan" % pid) as f:
+            if "pipe_write" in f.read():
+                return True
+        with open("/proc/%d/syscall" % pid) as f:
+            return f.read().split()[:2] == ["1", "0x1"]  # write(1, ...)
+    except OSError:
+        return False
+
+
+# --- the ways of running the advert in its window --------------------------
+
+def advert(ctx, keys=("space",), stdout="pipe", signal_at=None, env=None, pty_out=False,
+           closed=(), wait_for_window=True):
+    """Runs `advert` under the shared Xvfb. `signal_at` is (signal, moment):
+    moment is 'start-up' (as soon as the program handles the signal),
+    seconds after the window appeared, 'fade-out' (after the key), or
+    'writing' (while the closing lines are blocked on a full pipe)."""
+    x = ctx["x"]
+    cleanup = []
+    out_reader = None
+    stdout_arg = subprocess.PIPE
+    if stdout == "/dev/full":
+        stdout_arg = open("/dev/full", "wb")
+        cleanup.append(stdout_arg.close)
+    elif stdout == "full pipe":
+        read, write = full_pipe()
+        stdout_arg = write
+        cleanup += [lambda: os.close(read)]
+    elif stdout == "closed pipe":
+        read, write = os.pipe()
+        os.close(read)
+        stdout_arg = write
+    if pty_out:
+        master, slave = pty.openpty()
+        tty.setraw(slave)  # the bytes exactly as written, CR LF and all
+        stdout_arg = slave
+        chunks = []
+
+        def out_reader():
+            while True:
+                try:
+                    data = os.read(master, 4096)
+                except OSError:
+                    break
+                if not data:
+                    break
+                chunks.append(data)
+            os.close(master)
+            return b"".join(chunks)
+
+    def preexec():
+        for fd in closed:
+            os.close(fd)
+
+    proc = subprocess.Popen([ctx["advert"]], env=x.env(**(env or {})), stdin=subprocess.DEVNULL,
+                            stdout=stdout_arg, stderr=subprocess.PIPE, preexec_fn=preexec)
+    if isinstance(stdout_arg, int) and stdout_arg >= 0:
+        os.close(stdout_arg)
+    try:
+        if signal_at and signal_at[1] == "start-up":
+            wait_handling(proc.pid, signal_at[0])
+            proc.send_signal(signal_at[0])
+        elif wait_for_window:
+            wait_window(x)
+            time.sleep(1.5)
+            if signal_at and isinstance(signal_at[1], float):
+                proc.send_signal(signal_at[0])
+            else:
+                for key in keys:
+                    x.xdotool("key", key)
+                    time.sleep(0.4)
+                if signal_at and signal_at[1] == "fade-out":
+                    proc.send_signal(signal_at[0])
+                elif signal_at and signal_at[1] == "writing":
+                    deadline = time.time() + 10
+                    while not blocked_writing(proc.pid):
+                        check(time.time() < deadline, "never blocked writing its lines")
+                        time.sleep(0.05)
+                    proc.send_signal(signal_at[0])
+        return finish(proc, out_reader)
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+        for c in cleanup:
+            c()
+
+
+def advert_alive_after(ctx, keys):
+    """Presses `keys`; the advert must still be running after each, and end on Space."""
+    x = ctx["x"]
+    proc = subprocess.Popen([ctx["advert"]], env=x.env(), stdin=subprocess.DEVNULL,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        wait_window(x)
+        time.sleep(1.5)
+        for key in keys:
+            x.xdotool("key", key)
+            time.sleep(0.5)
+            if proc.poll() is not None:
+                raise Failure("%s ended the advert" % key)
+        x.xdotool("key", "space")
+        return finish(proc)
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+
+
+def advert_alone(ctx, env):
+    """Runs `advert` where there is no usable display."""
+    base = {k: v for k, v in os.environ.items()
+            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR")}
+    base.update(env)
+    proc = subprocess.Popen([ctx["advert"]], env=base, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    return finish(proc)
+
+
+def advert_x_server_dies(ctx):
+    x = Xvfb()
+    try:
+        proc = subprocess.Popen([ctx["advert"]], env=x.env(), stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        wait_window(x)
+        time.sleep(1)
+        x.stop()
+        return finish(proc)
+    finally:
+        x.stop()
+
+
+# --- advert-record and advert-dump ------------------------------------------
+
+def program(ctx, name, args, stdout="pipe", closed=(), pty_out=False, env=None, files=None):
+    """Runs a tool in a fresh directory; `files` makes things there first."""
+    work = tempfile.mkdtemp(prefix="advert-fault-")
+    ctx["work"] = work
+    for path, kind in (files or {}).items():
+        full = os.path.join(work, path)
+        if kind == "fifo":
+            os.mkfifo(full)
+        elif kind.startswith("link:"):
+            os.symlink(kind[5:], full)
+        else:
+            with open(full, "w") as f:
+                f.write(kind)
+    stdout_arg = subprocess.PIPE
+    out_reader = None
+    if stdout == "/dev/full":
+        stdout_arg = open("/dev/full", "wb")
+    if pty_out:
+        master, slave = pty.openpty()
+        tty.setraw(slave)
+        stdout_arg = slave
+
+        def out_reader():
+            data = b""
+            while True:
+                try:
+                    chunk = os.read(master, 4096)
+                except OSError:
+                    break
+                if not chunk:
+                    break
+                data += chunk
+            os.close(master)
+            return data
+
+    def preexec():
+        for fd in closed:
+            os.close(fd)
+
+    env_all = dict(os.environ, **(env or {}))
+    proc = subprocess.Popen([os.path.join(ctx["build"], name)] + args, cwd=work,
+                            stdin=subprocess.DEVNULL, stdout=stdout_arg, stderr=subprocess.PIPE,
+                            preexec_fn=preexec, env=env_all)
+    if isinstance(stdout_arg, int) and stdout_arg >= 0:
+        os.close(stdout_arg)
+    elif not isinstance(stdout_arg, int):
+        stdout_arg.close()
+    return finish(proc, out_reader)
+
+
+def record_stopped(ctx, number):
+    """A long recording, stopped by a signal once it has begun writing."""
+    work = tempfile.mkdtemp(prefix="advert-fault-")
+    ctx["work"] = work
+    proc = subprocess.Popen([os.path.join(ctx["build"], "advert-record"), "--seconds", "600",
+                             "long.y4m"], cwd=work, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    deadline = time.time() + 10
+    while not any("partial" in n for n in os.listdir(work)):
+        check(time.time() < deadline, "no partial file appeared")
+        time.sleep(0.05)
+    time.sleep(0.5)
+    proc.send_signal(number)
+    return finish(proc)
+
+
+# --- what must happen --------------------------------------------------------
+
+def ends(rc, out=None, err_lines=None, err_has=None):
+    def expect(o, ctx):
+        check(o.rc == rc, "exit %s, not %s: %r" % (o.rc, rc, o.err[-300:]))
+        if out is not None:
+            check(o.out == out, "standard output was %r" % o.out)
+        lines = o.err.decode(errors="replace").splitlines()
+        if err_lines is not None:
+            check(len(lines) == err_lines, "standard error was %r" % o.err)
+        if err_has is not None:
+            check(err_has in o.err.decode(errors="replace"), "standard error was %r" % o.err)
+    return expect
+
+
+def and_then(first, *more):
+    def expect(o, ctx):
+        first(o, ctx)
+        for m in more:
+            m(o, ctx)
+    return expect
+
+
+def left_in_work(names):
+    def expect(o, ctx):
+        left = sorted(os.listdir(ctx["work"]))
+        check(left == sorted(names), "the directory holds %s" % left)
+    return expect
+
+
+def still(path, kind, content=None):
+    def expect(o, ctx):
+        full = path if path.startswith("/") else os.path.join(ctx["work"], path)
+        st = os.lstat(full)
+        check(kind(st.st_mode), "%s was replaced" % path)
+        if content is not None:
+            with open(full) as f:
+                check(f.read() == content, "%s was changed" % path)
+    return expect
+
+
+def dump_bytes(count):
+    return lambda o, ctx: check(len(o.out) == count, "wrote %d bytes" % len(o.out))
+
+
+LINES = ends(0, EXPECTED_OUTPUT, 0)
+NO_WINDOW = ends(1, b"", 1)
+KILLED = {s: ends(-s) for s in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)}
+STOPS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
+
+CASES = [
+    # advert: descriptors
+    ("advert, standard output closed", lambda c: advert(c, closed=[1]), ends(0, b"")),
+    ("advert, all three standard descriptors closed",
+     lambda c: advert(c, closed=[0, 1, 2], stdout=None), ends(0, b"")),
+    ("advert, standard output /dev/full", lambda c: advert(c, stdout="/dev/full"), ends(0, b"")),
+    ("advert, standard output a closed pipe", lambda c: advert(c, stdout="closed pipe"),
+     ends(0, b"")),
+    # advert: displays
+    ("advert, no display named", lambda c: advert_alone(c, {}), NO_WINDOW),
+    ("advert, DISPLAY where no server answers", lambda c: advert_alone(c, {"DISPLAY": ":99"}),
+     NO_WINDOW),
+    ("advert, DISPLAY garbage", lambda c: advert_alone(c, {"DISPLAY": "garbage"}), NO_WINDOW),
+    ("advert, WAYLAND_DISPLAY with no compositor",
+     lambda c: advert_alone(c, {"WAYLAND_DISPLAY": "wayland-9"}), NO_WINDOW),
+    ("advert, WAYLAND_DISPLAY with no compositor in XDG_RUNTIME_DIR",
+     lambda c: advert_alone(c, {"WAYLAND_DISPLAY": "wayland-9", "XDG_RUNTIME_DIR": "/tmp"}),
+     NO_WINDOW),
+    ("advert, the X server dies under it", advert_x_server_dies,
+     ends(1, b"", err_has="X connection")),
+    # advert: the terminal's character set
+    ("advert, closing lines to a UTF-8 terminal",
+     lambda c: advert(c, pty_out=True, env={"LANG": "C.UTF-8", "LC_ALL": None}),
+     ends(0, EXPECTED_ON_A_TERMINAL)),
+    ("advert, closing lines to a pipe under a UTF-8 locale",
+     lambda c: advert(c, env={"LANG": "C.UTF-8"}), LINES),
+    # advert: keys a PC treats specially
+    ("advert, Pause holds it and the next key only resumes",
+     lambda c: advert_alive_after(c, ["Pause", "a"]), LINES),
+    ("advert, Print Screen and the modifiers do not end it",
+     lambda c: advert_alive_after(c, ["Print", "shift", "ctrl", "alt", "Num_Lock"]), LINES),
+    ("advert, Ctrl+Break ends it", lambda c: advert(c, keys=["ctrl+Pause"]), LINES),
+]
+for number in STOPS:
+    name = signal.Signals(number).name
+    CASES += [
+        ("advert, %s during start-up" % name,
+         lambda c, n=number: advert(c, signal_at=(n, "start-up"), wait_for_window=False),
+         LINES),
+        ("advert, %s during the scrolling" % name,
+         lambda c, n=number: advert(c, signal_at=(n, 1.5)), LINES),
+        ("advert, %s during the fade-out" % name,
+         lambda c, n=number: advert(c, signal_at=(n, "fade-out")), LINES),
+        ("advert, %s while the closing lines cannot be written" % name,
+         lambda c, n=number: advert(c, stdout="full pipe", signal_at=(n, "writing"), keys=["Escape"]),
+         ends(255) if number == signal.SIGINT else KILLED[number]),
+        ("advert-record, %s during a long recording" % name,
+         lambda c, n=number: record_stopped(c, n), and_then(KILLED[number], left_in_work([]))),
+    ]
+CASES += [
+    # advert-record: what it replaces, where the lines go, numbers
+    ("advert-record --force onto a FIFO",
+     lambda c: program(c, "advert-record", ["--force", "--frames", "1", "--format", "raw", "f"],
+                       files={"f": "fifo"}),
+     and_then(ends(2, b"", 2, "not a regular file"), still("f", stat.S_ISFIFO))),
+    ("advert-record --force onto a symbolic link",
+     lambda c: program(c, "advert-record", ["--force", "--frames", "1", "--format", "raw", "l"],
+                       files={"t": "keep", "l": "link:t"}),
+     and_then(ends(2, b"", 2, "not a regular file"), still("l", stat.S_ISLNK),
+              still("t", stat.S_ISREG, "keep"))),
+    ("advert-record --force onto a device",
+     lambda c: program(c, "advert-record", ["--force", "--frames", "1", "--format", "raw",
+                                            "/dev/full"]),
+     and_then(ends(2, b"", 2, "not a regular file"), still("/dev/full", stat.S_ISCHR))),
+    ("advert-record --force onto a regular file replaces it",
+     lambda c: program(c, "advert-record", ["--force", "--frames", "1", "--format", "raw", "r"],
+                       files={"r": "old"}),
+     and_then(ends(0, b""), lambda o, c: check(os.path.getsize(os.path.join(c["work"], "r"))
+                                                == 64768, "r was not replaced"))),
+    ("advert-record --closing-lines - to a pipe",
+     lambda c: program(c, "advert-record", ["--key-at-step", "1", "--closing-lines", "-",
+                                            "run.raw"]),
+     and_then(LINES, left_in_work(["run.raw"]))),
+    ("advert-record --closing-lines - to a UTF-8 terminal",
+     lambda c: program(c, "advert-record", ["--key-at-step", "1", "--closing-lines", "-",
+                                            "run.raw"], pty_out=True,
+                       env={"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}),
+     ends(0, EXPECTED_ON_A_TERMINAL)),
+    ("advert-record --seconds 0x10", lambda c: program(c, "advert-record",
+                                                       ["--seconds", "0x10", "a.y4m"]),
+     and_then(ends(2, b"", 2, "decimal digits"), left_in_work([]))),
+    ("advert-record --seconds ' 2'", lambda c: program(c, "advert-record",
+                                                       ["--seconds", " 2", "a.y4m"]),
+     ends(2, b"", 2, "decimal digits")),
+    ("advert-record to standard output, closed",
+     lambda c: program(c, "advert-record", ["--frames", "1", "--format", "raw", "-"], closed=[1]),
+     ends(0, b"")),
+    ("advert-record to standard output, /dev/full",
+     lambda c: program(c, "advert-record", ["--frames", "1", "--format", "raw", "-"],
+                       stdout="/dev/full"),
+     ends(1, b"", 1, "cannot write")),
+    # advert-dump: odd files and outputs
+    ("advert-dump --font a directory", lambda c: program(c, "advert-dump", ["--font", "/tmp", "1"]),
+     ends(2, b"", 2, "not a regular file")),
+    ("advert-dump --font /dev/zero",
+     lambda c: program(c, "advert-dump", ["--font", "/dev/zero", "1"]),
+     ends(2, b"", 2, "not a regular file")),
+    ("advert-dump --font a FIFO with no writer",
+     lambda c: program(c, "advert-dump", ["--font", "f", "1"], files={"f": "fifo"}),
+     ends(2, b"", 2, "not a regular file")),
+    ("advert-dump --palette a file of the wrong size",
+     lambda c: program(c, "advert-dump", ["--palette", "p", "1"], files={"p": "short"}),
+     ends(2, b"", 2, "holds 5 bytes")),
+    ("advert-dump, standard output closed",
+     lambda c: program(c, "advert-dump", ["1"], closed=[1]), ends(0, b"")),
+    ("advert-dump, standard output /dev/full",
+     lambda c: program(c, "advert-dump", ["1"], stdout="/dev/full"),
+     ends(1, b"", 1, "cannot write")),
+    ("advert-dump, a plain run", lambda c: program(c, "advert-dump", ["1"]),
+     and_then(ends(0), dump_bytes(64000 + 768))),
+]
+
+
+def main():
+    build = os.path.abspath(sys.argv[1])
+    wanted = sys.argv[2:]
+    ctx = {"build": build, "advert": os.path.join(build, "advert")}
+    x = Xvfb()
+    ctx["x"] = x
+    failed = 0
+    try:
+        for name, run, expect in CASES:
+            if wanted and not any(w in name for w in wanted):
+                continue
+            start = time.time()
+            try:
+                expect(run(ctx), ctx)
+                print("PASS %s (%.1f s)" % (name, time.time() - start))
+            except Exception as e:  # a failed check or a broken harness alike
+                failed += 1
+                print("FAIL %s: %s" % (name, e))
+            sys.stdout.flush()
+    finally:
+        x.stop()
+    print("%d passed, %d failed" % (sum(1 for n, _, _ in CASES
+                                         if not wanted or any(w in n for w in wanted)) - failed,
+                                     failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
