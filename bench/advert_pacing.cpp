@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "frontends/process/standard_descriptors.h"
-#include "frontends/sdl/signals.h"
+#include "frontends/live/signals.h"
 #include "frontends/sdl/window_run.h"
 
 int main() {

@@ -11,8 +11,8 @@
 
 #include "advert/advert.h"
 #include "display/emulated/emulated_pc.h"
-#include "frontends/sdl/signals.h"
-#include "frontends/sdl/window_run.h"
+#include "frontends/live/live_run.h"
+#include "frontends/live/signals.h"
 #include "tools/column_steps.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // advert: the advert in a window on the host. Takes no arguments and reads
 // no configuration.
 
+#include "frontends/live/signals.h"
 #include "frontends/process/standard_descriptors.h"
-#include "frontends/sdl/signals.h"
 #include "frontends/sdl/window_run.h"
 
 int main() {

@@ -5,33 +5,9 @@
 #include <string>
 
 #include "advert/advert.h"
-#include "display/emulated/standard_output.h"
+#include "frontends/live/live_run.h"
+#include "frontends/live/signals.h"
 #include "frontends/sdl/sdl_window.h"
-#include "frontends/sdl/signals.h"
-
-namespace {
-
-constexpr uint8_t kEscapeScanCode = 0x01;
-
-// Closing the window and the stop signals are key presses: the advert
-// winds down as it would for any key. A machine held by Pause takes the
-// first press only to resume, so it gets a second.
-void PressStopKey(EmulatedPc& pc) {
-  const bool held = pc.Keyboard().Paused();
-  pc.PressAndRelease(kEscapeScanCode);
-  if (held) {
-    pc.PressAndRelease(kEscapeScanCode);
-  }
-}
-
-}  // namespace
-
-void WriteClosingLines(const uint8_t* bytes, size_t count) {
-  // The closing lines are the only output: from their first byte to the
-  // end of the run, Ctrl-C ends the program as it does on DOS.
-  BeginClosingLines();
-  WriteToProcessStandardOutput(bytes, count);
-}
 
 int RunAdvertInWindow(const std::function<void(const Screen&)>& presented) {
   std::string error;

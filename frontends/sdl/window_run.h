@@ -12,8 +12,3 @@
 // Called after InstallSignalHandlers (signals.h).
 // `presented`, if given, is called after each retrace's picture is shown.
 int RunAdvertInWindow(const std::function<void(const Screen&)>& presented = nullptr);
-
-// The emulated PC's standard output during the run: the process's own, with
-// the closing lines' bracket (signals.h) opened by their first byte and
-// left open until the run is over.
-void WriteClosingLines(const uint8_t* bytes, size_t count);

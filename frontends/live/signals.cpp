@@ -1,4 +1,4 @@
-#include "frontends/sdl/signals.h"
+#include "frontends/live/signals.h"
 
 #include <signal.h>
 #include <unistd.h>

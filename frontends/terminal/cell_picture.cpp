@@ -1,0 +1,171 @@
+#include "frontends/terminal/cell_picture.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+
+#include "display/emulated/vga_dac.h"
+
+namespace {
+
+constexpr const char* kUpperHalfBlock = "\xE2\x96\x80";  // U+2580
+constexpr const char* kBeginSynchronized = "\033[?2026h";
+constexpr const char* kEndSynchronized = "\033[?2026l";
+// Rewriting up to this many unchanged cells costs less than moving the
+// cursor past them.
+constexpr int kLongestRewrite = 2;
+
+uint32_t Rgb(const DacColor& c) {
+  return uint32_t{DacLevelTo8Bit(c.red)} << 16 | uint32_t{DacLevelTo8Bit(c.green)} << 8 |
+         DacLevelTo8Bit(c.blue);
+}
+
+void Append(std::string& out, const char* format, auto... values) {
+  char text[64];
+  const int n = std::snprintf(text, sizeof text, format, values...);
+  out.append(text, static_cast<size_t>(n));
+}
+
+}  // namespace
+
+void SampleCells(const Screen& screen, const CellLayout& layout, ColourMode mode,
+                 std::vector<Cell>& cells) {
+  cells.assign(static_cast<size_t>(layout.width) * layout.height, Cell{0, 0});
+  if (screen.mode != kGraphicsMode) {
+    return;
+  }
+  auto colour = [&](int x, int y) -> uint32_t {
+    const uint8_t index = screen.pixels[y * kScreenWidth + x];
+    return mode == ColourMode::kPalette ? index : Rgb(screen.palette->entry[index]);
+  };
+  Cell* cell = cells.data();
+  for (int row = 0; row < layout.height; ++row) {
+    const int topY = layout.sourceY[2 * row];
+    const int bottomY = layout.sourceY[2 * row + 1];
+    for (int column = 0; column < layout.width; ++column) {
+      const int x = layout.sourceX[column];
+      *cell++ = Cell{colour(x, topY), colour(x, bottomY)};
+    }
+  }
+}
+
+void CellEncoder::Reset(const CellLayout& layout) {
+  layout_ = layout;
+  shown_.assign(static_cast<size_t>(layout.width) * layout.height, Cell{0, 0});
+  cleared_ = false;
+  anyShown_ = false;
+  foregroundKnown_ = backgroundKnown_ = false;
+  cursorRow_ = cursorColumn_ = -1;
+  std::fill(std::begin(sent_), std::end(sent_), false);
+}
+
+void CellEncoder::MoveTo(int row, int column, std::string& out) {
+  if (row != cursorRow_ || column != cursorColumn_) {
+    Append(out, "\033[%d;%dH", layout_.top + row + 1, layout_.left + column + 1);
+    cursorRow_ = row;
+    cursorColumn_ = column;
+  }
+}
+
+void CellEncoder::SetColours(const Cell& cell, std::string& out) {
+  // A cell of one colour is a blank on that background: its foreground
+  // does not matter and is left as it is.
+  const bool solid = cell.top == cell.bottom;
+  const bool needForeground = !solid && (!foregroundKnown_ || foreground_ != cell.top);
+  const bool needBackground = !backgroundKnown_ || background_ != cell.bottom;
+  if (!needForeground && !needBackground) {
+    return;
+  }
+  out += "\033[";
+  auto colour = [&](int layer, uint32_t value) {
+    if (mode_ == ColourMode::kPalette) {
+      Append(out, "%d;5;%u", layer, value);
+    } else {
+      Append(out, "%d;2;%u;%u;%u", layer, value >> 16, (value >> 8) & 0xFF, value & 0xFF);
+    }
+  };
+  if (needForeground) {
+    colour(38, cell.top);
+    foreground_ = cell.top;
+    foregroundKnown_ = true;
+  }
+  if (needBackground) {
+    if (needForeground) {
+      out += ';';
+    }
+    colour(48, cell.bottom);
+    background_ = cell.bottom;
+    backgroundKnown_ = true;
+  }
+  out += 'm';
+}
+
+void CellEncoder::WriteCell(int row, int column, const Cell& cell, std::string& out) {
+  SetColours(cell, out);
+  out += cell.top == cell.bottom ? " " : kUpperHalfBlock;
+  shown_[static_cast<size_t>(row) * layout_.width + column] = cell;
+  ++cursorColumn_;
+}
+
+void CellEncoder::SendPalette(const std::vector<Cell>& cells, const PaletteSnapshot& palette,
+                              std::string& out) {
+  bool used[kPaletteEntries]{};
+  used[0] = true;  // the black around the picture
+  for (const Cell& c : cells) {
+    used[c.top & 0xFF] = true;
+    used[c.bottom & 0xFF] = true;
+  }
+  for (int e = 0; e < kPaletteEntries; ++e) {
+    const DacColor& c = palette.entry[e];
+    if (!used[e] || (sent_[e] && sentColour_[e].red == c.red && sentColour_[e].green == c.green &&
+                     sentColour_[e].blue == c.blue)) {
+      continue;
+    }
+    Append(out, "\033]4;%d;rgb:%02x/%02x/%02x\033\\", e, DacLevelTo8Bit(c.red),
+           DacLevelTo8Bit(c.green), DacLevelTo8Bit(c.blue));
+    sent_[e] = true;
+    sentColour_[e] = c;
+  }
+}
+
+void CellEncoder::Encode(const std::vector<Cell>& cells, const PaletteSnapshot& palette,
+                         std::string& out) {
+  if (synchronized_) {
+    out += kBeginSynchronized;
+  }
+  if (mode_ == ColourMode::kPalette) {
+    SendPalette(cells, palette, out);
+  }
+  if (!cleared_) {
+    // The black around the picture: entry 0, or black itself.
+    out += mode_ == ColourMode::kPalette ? "\033[0;48;5;0m\033[2J" : "\033[0;48;2;0;0;0m\033[2J";
+    cleared_ = true;
+    foregroundKnown_ = false;
+    backgroundKnown_ = false;
+    cursorRow_ = cursorColumn_ = -1;
+  }
+  for (int row = 0; row < layout_.height; ++row) {
+    const size_t base = static_cast<size_t>(row) * layout_.width;
+    for (int column = 0; column < layout_.width; ++column) {
+      const Cell& cell = cells[base + column];
+      if (anyShown_ && cell == shown_[base + column]) {
+        continue;
+      }
+      // A short stretch of unchanged cells costs less to write again than
+      // the cursor move past it.
+      const int gap = column - cursorColumn_;
+      if (row == cursorRow_ && gap > 0 && gap <= kLongestRewrite) {
+        while (cursorColumn_ < column) {
+          const int at = cursorColumn_;
+          WriteCell(row, at, shown_[base + at], out);
+        }
+      }
+      MoveTo(row, column, out);
+      WriteCell(row, column, cell, out);
+    }
+  }
+  anyShown_ = true;
+  if (synchronized_) {
+    out += kEndSynchronized;
+  }
+}

@@ -1,0 +1,75 @@
+// The terminal's picture: one cell per place of the layout, its top and
+// bottom halves each a colour, and the bytes that bring a terminal from
+// the picture it shows to the next one.
+//
+// Two ways of colouring, chosen per terminal:
+// - palette: cells carry the VGA's palette indices, and the terminal's own
+//   256-entry palette is redefined (OSC 4) to the DAC's colours, entry by
+//   entry as they change, so the palette rotation costs a few hundred bytes
+//   instead of a repaint, as on the VGA. Only right where the terminal
+//   repaints cells already shown when an entry is redefined.
+// - direct: cells carry 24-bit colours.
+// Either way only cells that changed are sent, and each picture is wrapped
+// in synchronized output (mode 2026) where the terminal has it.
+
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "display/display.h"
+#include "display/emulated/emulated_pc.h"
+#include "frontends/terminal/cell_layout.h"
+
+enum class ColourMode { kPalette, kDirect };
+
+struct Cell {
+  uint32_t top;     // a palette index, or 0xRRGGBB
+  uint32_t bottom;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+// Samples one retrace's picture into the layout's cells, row by row; text
+// mode shows as black.
+void SampleCells(const Screen& screen, const CellLayout& layout, ColourMode mode,
+                 std::vector<Cell>& cells);
+
+class CellEncoder {
+ public:
+  CellEncoder(ColourMode mode, bool synchronizedOutput)
+      : mode_(mode), synchronized_(synchronizedOutput) {}
+
+  // Forgets what the terminal shows, its palette too: the next picture is
+  // drawn whole, over a cleared screen. At the start, after a resize, and
+  // coming back from a stop.
+  void Reset(const CellLayout& layout);
+
+  // Appends what turns the terminal's picture into `cells` (laid out as
+  // Reset's layout says) and, in palette mode, its palette into
+  // `palette`'s entries that the cells use.
+  void Encode(const std::vector<Cell>& cells, const PaletteSnapshot& palette, std::string& out);
+
+ private:
+  void MoveTo(int row, int column, std::string& out);
+  void SetColours(const Cell& cell, std::string& out);
+  void WriteCell(int row, int column, const Cell& cell, std::string& out);
+  void SendPalette(const std::vector<Cell>& cells, const PaletteSnapshot& palette,
+                   std::string& out);
+
+  ColourMode mode_;
+  bool synchronized_;
+  CellLayout layout_;
+  std::vector<Cell> shown_;
+  bool cleared_ = false;    // the screen has been cleared for this layout
+  bool anyShown_ = false;   // shown_ holds what the terminal shows
+  int cursorRow_ = -1, cursorColumn_ = -1;
+  bool foregroundKnown_ = false, backgroundKnown_ = false;
+  uint32_t foreground_ = 0, background_ = 0;
+  // The terminal's palette entries as this encoder set them.
+  DacColor sentColour_[kPaletteEntries]{};
+  bool sent_[kPaletteEntries]{};
+};
+
+// Undoes what the encoder did to the terminal's palette: OSC 104.
+constexpr const char* kResetPalette = "\033]104\033\\";
