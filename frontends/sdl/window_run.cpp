@@ -9,10 +9,14 @@
 #include "frontends/live/signals.h"
 #include "frontends/sdl/sdl_window.h"
 
-int RunAdvertInWindow(const std::function<void(const Screen&)>& presented) {
+int RunAdvertInWindow(const std::function<void(const Screen&)>& presented, std::string* noWindow) {
   std::string error;
   std::unique_ptr<SdlWindow> window = SdlWindow::Open(error);
   if (!window) {
+    if (noWindow != nullptr) {
+      *noWindow = error;
+      return kNoWindow;
+    }
     std::fprintf(stderr, "advert: %s\n", error.c_str());
     return 1;
   }

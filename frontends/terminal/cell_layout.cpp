@@ -21,8 +21,8 @@ CellLayout LayOutPicture(int columns, int rows) {
   // Every pixel shown at most once across: no wider than the frame.
   int width = std::min({layout.columns, int{kScreenWidth},
                         layout.rows * kHalvesPerCell * kAspectWidth / kAspectHeight});
-  int height = (width * kAspectHeight + kHalvesPerCell * kAspectWidth / 2) /
-               (kHalvesPerCell * kAspectWidth);
+  int height =
+      (width * kAspectHeight + kHalvesPerCell * kAspectWidth / 2) / (kHalvesPerCell * kAspectWidth);
   height = std::min(height, layout.rows);
   if (width < kSmallestPictureWidth || height < kSmallestPictureHeight) {
     return layout;

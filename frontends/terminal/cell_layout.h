@@ -13,15 +13,15 @@
 #include <vector>
 
 struct CellLayout {
-  int columns = 0, rows = 0;  // the terminal
-  int left = 0, top = 0;      // the picture's first cell, from 0
-  int width = 0, height = 0;  // the picture, in cells; 0 when it does not fit
-  std::vector<uint16_t> sourceX;    // per picture column, the frame's x
-  std::vector<uint16_t> sourceY;    // per half-cell row (2 * height), the frame's y
+  int columns = 0, rows = 0;      // the terminal
+  int left = 0, top = 0;          // the picture's first cell, from 0
+  int width = 0, height = 0;      // the picture, in cells; 0 when it does not fit
+  std::vector<uint16_t> sourceX;  // per picture column, the frame's x
+  std::vector<uint16_t> sourceY;  // per half-cell row (2 * height), the frame's y
 };
 
 // Below this the picture is not drawn: the terminal stays black.
-constexpr int kSmallestPictureWidth = 16;   // cells
-constexpr int kSmallestPictureHeight = 6;   // cells
+constexpr int kSmallestPictureWidth = 16;  // cells
+constexpr int kSmallestPictureHeight = 6;  // cells
 
 CellLayout LayOutPicture(int columns, int rows);

@@ -25,7 +25,7 @@
 enum class ColourMode { kPalette, kDirect };
 
 struct Cell {
-  uint32_t top;     // a palette index, or 0xRRGGBB
+  uint32_t top;  // a palette index, or 0xRRGGBB
   uint32_t bottom;
   friend bool operator==(const Cell&, const Cell&) = default;
 };
@@ -61,8 +61,8 @@ class CellEncoder {
   bool synchronized_;
   CellLayout layout_;
   std::vector<Cell> shown_;
-  bool cleared_ = false;    // the screen has been cleared for this layout
-  bool anyShown_ = false;   // shown_ holds what the terminal shows
+  bool cleared_ = false;   // the screen has been cleared for this layout
+  bool anyShown_ = false;  // shown_ holds what the terminal shows
   int cursorRow_ = -1, cursorColumn_ = -1;
   bool foregroundKnown_ = false, backgroundKnown_ = false;
   uint32_t foreground_ = 0, background_ = 0;

@@ -24,16 +24,16 @@ struct Printable {
 };
 
 constexpr Printable kPrintables[] = {
-    {'1', '!', 0x02}, {'2', '@', 0x03}, {'3', '#', 0x04}, {'4', '$', 0x05}, {'5', '%', 0x06},
-    {'6', '^', 0x07}, {'7', '&', 0x08}, {'8', '*', 0x09}, {'9', '(', 0x0A}, {'0', ')', 0x0B},
-    {'-', '_', 0x0C}, {'=', '+', 0x0D}, {'q', 'Q', 0x10}, {'w', 'W', 0x11}, {'e', 'E', 0x12},
-    {'r', 'R', 0x13}, {'t', 'T', 0x14}, {'y', 'Y', 0x15}, {'u', 'U', 0x16}, {'i', 'I', 0x17},
-    {'o', 'O', 0x18}, {'p', 'P', 0x19}, {'[', '{', 0x1A}, {']', '}', 0x1B}, {'a', 'A', 0x1E},
-    {'s', 'S', 0x1F}, {'d', 'D', 0x20}, {'f', 'F', 0x21}, {'g', 'G', 0x22}, {'h', 'H', 0x23},
-    {'j', 'J', 0x24}, {'k', 'K', 0x25}, {'l', 'L', 0x26}, {';', ':', 0x27}, {'\'', '"', 0x28},
+    {'1', '!', 0x02}, {'2', '@', 0x03},  {'3', '#', 0x04}, {'4', '$', 0x05}, {'5', '%', 0x06},
+    {'6', '^', 0x07}, {'7', '&', 0x08},  {'8', '*', 0x09}, {'9', '(', 0x0A}, {'0', ')', 0x0B},
+    {'-', '_', 0x0C}, {'=', '+', 0x0D},  {'q', 'Q', 0x10}, {'w', 'W', 0x11}, {'e', 'E', 0x12},
+    {'r', 'R', 0x13}, {'t', 'T', 0x14},  {'y', 'Y', 0x15}, {'u', 'U', 0x16}, {'i', 'I', 0x17},
+    {'o', 'O', 0x18}, {'p', 'P', 0x19},  {'[', '{', 0x1A}, {']', '}', 0x1B}, {'a', 'A', 0x1E},
+    {'s', 'S', 0x1F}, {'d', 'D', 0x20},  {'f', 'F', 0x21}, {'g', 'G', 0x22}, {'h', 'H', 0x23},
+    {'j', 'J', 0x24}, {'k', 'K', 0x25},  {'l', 'L', 0x26}, {';', ':', 0x27}, {'\'', '"', 0x28},
     {'`', '~', 0x29}, {'\\', '|', 0x2B}, {'z', 'Z', 0x2C}, {'x', 'X', 0x2D}, {'c', 'C', 0x2E},
-    {'v', 'V', 0x2F}, {'b', 'B', 0x30}, {'n', 'N', 0x31}, {'m', 'M', 0x32}, {',', '<', 0x33},
-    {'.', '>', 0x34}, {'/', '?', 0x35}, {' ', ' ', 0x39},
+    {'v', 'V', 0x2F}, {'b', 'B', 0x30},  {'n', 'N', 0x31}, {'m', 'M', 0x32}, {',', '<', 0x33},
+    {'.', '>', 0x34}, {'/', '?', 0x35},  {' ', ' ', 0x39},
 };
 
 // Escape sequences: CSI (ESC [) with a final letter, CSI with a number and
@@ -54,21 +54,48 @@ constexpr Key Plain(uint8_t scan) {
 }
 
 constexpr Sequence kSequences[] = {
-    {'A', 0, false, Grey(0x48)},  {'B', 0, false, Grey(0x50)},  {'C', 0, false, Grey(0x4D)},
-    {'D', 0, false, Grey(0x4B)},  {'H', 0, false, Grey(0x47)},  {'F', 0, false, Grey(0x4F)},
-    {'Z', 0, false, Key{kTabScan, false, true, false}},       // Shift+Tab
-    {'P', 0, false, Plain(0x3B)}, {'Q', 0, false, Plain(0x3C)}, {'R', 0, false, Plain(0x3D)},
-    {'S', 0, false, Plain(0x3E)}, {'A', 0, true, Grey(0x48)},   {'B', 0, true, Grey(0x50)},
-    {'C', 0, true, Grey(0x4D)},   {'D', 0, true, Grey(0x4B)},   {'H', 0, true, Grey(0x47)},
-    {'F', 0, true, Grey(0x4F)},   {'M', 0, true, Grey(kEnterScan)},
-    {'P', 0, true, Plain(0x3B)},  {'Q', 0, true, Plain(0x3C)},  {'R', 0, true, Plain(0x3D)},
-    {'S', 0, true, Plain(0x3E)},  {'~', 1, false, Grey(0x47)},  {'~', 2, false, Grey(0x52)},
-    {'~', 3, false, Grey(0x53)},  {'~', 4, false, Grey(0x4F)},  {'~', 5, false, Grey(0x49)},
-    {'~', 6, false, Grey(0x51)},  {'~', 7, false, Grey(0x47)},  {'~', 8, false, Grey(0x4F)},
-    {'~', 11, false, Plain(0x3B)}, {'~', 12, false, Plain(0x3C)}, {'~', 13, false, Plain(0x3D)},
-    {'~', 14, false, Plain(0x3E)}, {'~', 15, false, Plain(0x3F)}, {'~', 17, false, Plain(0x40)},
-    {'~', 18, false, Plain(0x41)}, {'~', 19, false, Plain(0x42)}, {'~', 20, false, Plain(0x43)},
-    {'~', 21, false, Plain(0x44)}, {'~', 23, false, Plain(0x57)}, {'~', 24, false, Plain(0x58)},
+    {'A', 0, false, Grey(0x48)},
+    {'B', 0, false, Grey(0x50)},
+    {'C', 0, false, Grey(0x4D)},
+    {'D', 0, false, Grey(0x4B)},
+    {'H', 0, false, Grey(0x47)},
+    {'F', 0, false, Grey(0x4F)},
+    {'Z', 0, false, Key{kTabScan, false, true, false}},  // Shift+Tab
+    {'P', 0, false, Plain(0x3B)},
+    {'Q', 0, false, Plain(0x3C)},
+    {'R', 0, false, Plain(0x3D)},
+    {'S', 0, false, Plain(0x3E)},
+    {'A', 0, true, Grey(0x48)},
+    {'B', 0, true, Grey(0x50)},
+    {'C', 0, true, Grey(0x4D)},
+    {'D', 0, true, Grey(0x4B)},
+    {'H', 0, true, Grey(0x47)},
+    {'F', 0, true, Grey(0x4F)},
+    {'M', 0, true, Grey(kEnterScan)},
+    {'P', 0, true, Plain(0x3B)},
+    {'Q', 0, true, Plain(0x3C)},
+    {'R', 0, true, Plain(0x3D)},
+    {'S', 0, true, Plain(0x3E)},
+    {'~', 1, false, Grey(0x47)},
+    {'~', 2, false, Grey(0x52)},
+    {'~', 3, false, Grey(0x53)},
+    {'~', 4, false, Grey(0x4F)},
+    {'~', 5, false, Grey(0x49)},
+    {'~', 6, false, Grey(0x51)},
+    {'~', 7, false, Grey(0x47)},
+    {'~', 8, false, Grey(0x4F)},
+    {'~', 11, false, Plain(0x3B)},
+    {'~', 12, false, Plain(0x3C)},
+    {'~', 13, false, Plain(0x3D)},
+    {'~', 14, false, Plain(0x3E)},
+    {'~', 15, false, Plain(0x3F)},
+    {'~', 17, false, Plain(0x40)},
+    {'~', 18, false, Plain(0x41)},
+    {'~', 19, false, Plain(0x42)},
+    {'~', 20, false, Plain(0x43)},
+    {'~', 21, false, Plain(0x44)},
+    {'~', 23, false, Plain(0x57)},
+    {'~', 24, false, Plain(0x58)},
 };
 
 void PressAndRelease(const Key& key, bool alt, std::vector<KeyEvent>& events) {
@@ -152,6 +179,15 @@ void TerminalKeyReader::Feed(const uint8_t* bytes, size_t count, std::vector<Key
       break;  // a lone escape so far: wait for more, or for Flush
     }
     const char next = pending_[i + 1];
+    if (next == 'P' && i + 2 < pending_.size() && pending_[i + 2] == '>') {
+      // The terminal's answer to XTVERSION, ESC P > | ... ESC \: no key.
+      const size_t end = pending_.find("\033\\", i + 2);
+      if (end == std::string::npos) {
+        break;
+      }
+      i = end + 2;
+      continue;
+    }
     if (next != '[' && next != 'O') {
       // Escape and a character: Alt with that key (Escape twice: Esc).
       const Key key = KeyOfByte(static_cast<uint8_t>(next));
@@ -161,8 +197,8 @@ void TerminalKeyReader::Feed(const uint8_t* bytes, size_t count, std::vector<Key
     }
     // A sequence runs to its final byte, 40h to 7Eh.
     size_t end = i + 2;
-    while (end < pending_.size() &&
-           !(static_cast<uint8_t>(pending_[end]) >= 0x40 && static_cast<uint8_t>(pending_[end]) <= 0x7E)) {
+    while (end < pending_.size() && !(static_cast<uint8_t>(pending_[end]) >= 0x40 &&
+                                      static_cast<uint8_t>(pending_[end]) <= 0x7E)) {
       ++end;
     }
     if (end >= pending_.size()) {
@@ -170,6 +206,10 @@ void TerminalKeyReader::Feed(const uint8_t* bytes, size_t count, std::vector<Key
     }
     const char final = pending_[end];
     const bool ss3 = next == 'O';
+    if (!ss3 && i + 2 < end && pending_[i + 2] == '?' && (final == 'c' || final == 'y')) {
+      i = end + 1;  // the terminal's answer to a question asked at the start: no key
+      continue;
+    }
     const int number = std::atoi(pending_.substr(i + 2, end - i - 2).c_str());
     Key key = Plain(kEscScan);  // an unknown sequence is still a key
     for (const Sequence& s : kSequences) {

@@ -1,0 +1,69 @@
+// advert: the advert on the host, in a window or in the terminal. See
+// kAdvertUsage, or run it with --help.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "frontends/live/signals.h"
+#include "frontends/main/command_line.h"
+#include "frontends/process/standard_descriptors.h"
+#include "frontends/sdl/window_run.h"
+#include "frontends/terminal/terminal_run.h"
+
+namespace {
+
+constexpr int kNowhereToShow = 1;
+constexpr int kUsageError = 2;
+
+bool Named(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!OpenClosedStandardDescriptors()) {
+    return kNowhereToShow;
+  }
+  InstallSignalHandlers();
+  std::string error;
+  const auto options = ParseAdvertOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+  if (!options) {
+    std::fprintf(stderr, "advert: %s\n(advert --help tells more)\n", error.c_str());
+    return kUsageError;
+  }
+  if (options->help) {
+    std::fputs(kAdvertUsage, stdout);
+    return 0;
+  }
+  const bool onTerminal = isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
+  const bool displayNamed =
+      Named("DISPLAY") || Named("WAYLAND_DISPLAY") || Named("SDL_VIDEODRIVER");
+  switch (ChooseFrontEnd(options->forced, displayNamed, onTerminal)) {
+    case FrontEnd::kWindow: {
+      // A display that does not answer leaves the terminal, if there is
+      // one and the window was not asked for.
+      const bool fallBack = !options->forced && onTerminal;
+      std::string noWindow;
+      const int rc = RunAdvertInWindow(nullptr, fallBack ? &noWindow : nullptr);
+      if (rc != kNoWindow) {
+        return rc;
+      }
+      return RunAdvertInTerminal(options->colours);
+    }
+    case FrontEnd::kTerminal:
+      return RunAdvertInTerminal(options->colours);
+    case FrontEnd::kNone:
+      break;
+  }
+  std::fputs(
+      "advert: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set), "
+      "and standard input and output are not a terminal\n",
+      stderr);
+  return kNowhereToShow;
+}

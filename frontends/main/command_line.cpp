@@ -1,0 +1,71 @@
+#include "frontends/main/command_line.h"
+
+const char* const kAdvertUsage =
+    "usage: advert [--window | --terminal] [--colours palette|direct]\n"
+    "\n"
+    "Shows the advert until a key is pressed, then writes its two closing\n"
+    "lines to standard output. It runs in a window where there is a display\n"
+    "(DISPLAY or WAYLAND_DISPLAY), otherwise in the terminal it was started\n"
+    "from, over SSH too; with neither it says so and exits with code 1.\n"
+    "\n"
+    "  --window           in a window, or not at all\n"
+    "  --terminal         in the terminal, even where there is a display\n"
+    "  --colours MODE     in the terminal: palette redefines the terminal's\n"
+    "                     palette as the VGA's changes (right only where the\n"
+    "                     terminal repaints what it shows, as xterm does),\n"
+    "                     direct sends 24-bit colours; by default palette for\n"
+    "                     xterm and direct for every other terminal\n"
+    "  --help             show this and exit\n"
+    "\n"
+    "Exit codes: 0 done, 1 nowhere to show it, 2 a mistake in the command line,\n"
+    "255 Ctrl-C while the closing lines were being written.\n";
+
+std::optional<AdvertOptions> ParseAdvertOptions(const std::vector<std::string>& args,
+                                                std::string& error) {
+  AdvertOptions o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--window" || a == "--terminal") {
+      const FrontEnd f = a == "--window" ? FrontEnd::kWindow : FrontEnd::kTerminal;
+      if (o.forced && *o.forced != f) {
+        error = "--window and --terminal ask for different things: give one";
+        return std::nullopt;
+      }
+      o.forced = f;
+    } else if (a == "--colours" || a == "--colors") {
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value: palette or direct";
+        return std::nullopt;
+      }
+      const std::string& v = args[++i];
+      if (v == "palette") {
+        o.colours = ColourMode::kPalette;
+      } else if (v == "direct") {
+        o.colours = ColourMode::kDirect;
+      } else {
+        error = "unknown colours '" + v + "': palette or direct";
+        return std::nullopt;
+      }
+    } else {
+      error = "unknown argument '" + a + "'";
+      return std::nullopt;
+    }
+  }
+  if (o.colours && o.forced == FrontEnd::kWindow) {
+    error = "--colours is for the terminal, not the window";
+    return std::nullopt;
+  }
+  return o;
+}
+
+FrontEnd ChooseFrontEnd(std::optional<FrontEnd> forced, bool displayNamed, bool onTerminal) {
+  if (forced) {
+    return *forced;
+  }
+  if (displayNamed) {
+    return FrontEnd::kWindow;
+  }
+  return onTerminal ? FrontEnd::kTerminal : FrontEnd::kNone;
+}

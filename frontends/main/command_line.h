@@ -1,0 +1,30 @@
+// advert's command line, and where it shows the advert: a window where
+// there is a display, the terminal where there is none but standard input
+// and output are one, or nowhere (then a one-line error and exit 1).
+
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frontends/terminal/cell_picture.h"
+
+enum class FrontEnd { kWindow, kTerminal, kNone };
+
+struct AdvertOptions {
+  std::optional<FrontEnd> forced;     // --window or --terminal
+  std::optional<ColourMode> colours;  // --colours, for the terminal
+  bool help = false;
+};
+
+// Parses the arguments after the program's name; on a mistake, returns
+// nothing and says what it was in `error`.
+std::optional<AdvertOptions> ParseAdvertOptions(const std::vector<std::string>& args,
+                                                std::string& error);
+
+// The first choice; a window that then cannot be opened falls back to the
+// terminal when one is there and nothing was forced.
+FrontEnd ChooseFrontEnd(std::optional<FrontEnd> forced, bool displayNamed, bool onTerminal);
+
+extern const char* const kAdvertUsage;

@@ -1,0 +1,244 @@
+#include "frontends/terminal/terminal_device.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+namespace {
+
+// What entering does to the screen and leaving undoes, in that order.
+constexpr char kEnterScreen[] = "\033[?1049h\033[?25l";
+// Leaving: synchronized output ended (a picture cut short by a signal),
+// attributes reset, the palette back as it was, the cursor shown, the
+// normal screen back.
+constexpr char kLeaveScreen[] = "\033[?2026l\033[0m\033[?25h\033[?1049l";
+constexpr char kLeavePalette[] = "\033]104\033\\";
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGQUIT};
+
+// The terminal as it was, for the handlers: plain data, set before any
+// handler can run.
+struct SavedTerminal {
+  termios settings;
+  int fd;
+  volatile sig_atomic_t entered;
+  volatile sig_atomic_t paletteMode;
+};
+SavedTerminal saved{{}, -1, 0, 0};
+volatile sig_atomic_t resized = 0;
+volatile sig_atomic_t resumed = 0;
+
+void WriteAllTo(int fd, const char* bytes, size_t count) {
+  while (count > 0) {
+    const ssize_t n = write(fd, bytes, count);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      return;
+    }
+    bytes += n;
+    count -= static_cast<size_t>(n);
+  }
+}
+
+// Async-signal-safe: only write and tcsetattr.
+void RestoreTerminal() {
+  if (saved.entered == 0) {
+    return;
+  }
+  saved.entered = 0;
+  if (saved.paletteMode != 0) {
+    WriteAllTo(saved.fd, kLeavePalette, sizeof kLeavePalette - 1);
+  }
+  WriteAllTo(saved.fd, kLeaveScreen, sizeof kLeaveScreen - 1);
+  tcsetattr(saved.fd, TCSAFLUSH, &saved.settings);
+}
+
+void OnCrash(int number) {
+  const int savedErrno = errno;
+  RestoreTerminal();
+  signal(number, SIG_DFL);
+  raise(number);
+  errno = savedErrno;
+}
+
+void OnResize(int) {
+  resized = 1;
+}
+
+void EnterRaw() {
+  termios raw = saved.settings;
+  // No echo, no line editing, no flow control, CR as CR; the stop keys
+  // still signal, as they do for the window's terminal.
+  raw.c_lflag &= static_cast<tcflag_t>(~(ECHO | ICANON | IEXTEN));
+  raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL | INLCR | IGNCR | ISTRIP));
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(saved.fd, TCSAFLUSH, &raw);
+}
+
+void OnStop(int) {
+  const int savedErrno = errno;
+  const bool wasEntered = saved.entered != 0;
+  RestoreTerminal();
+  signal(SIGTSTP, SIG_DFL);
+  raise(SIGTSTP);  // stopped here until SIGCONT
+  struct sigaction action {};
+  action.sa_handler = OnStop;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTSTP, &action, nullptr);
+  if (wasEntered) {
+    resumed = 1;
+  }
+  errno = savedErrno;
+}
+
+void Install(int number, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  sigaction(number, &action, nullptr);
+}
+
+}  // namespace
+
+bool TerminalDevice::Open(std::string& error) {
+  if (isatty(STDIN_FILENO) != 1 || isatty(STDOUT_FILENO) != 1) {
+    error = "standard input and output are not both a terminal";
+    return false;
+  }
+  const char* inName = ttyname(STDIN_FILENO);
+  input_ = inName == nullptr ? -1 : open(inName, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const char* outName = ttyname(STDOUT_FILENO);
+  output_ = outName == nullptr ? -1 : open(outName, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (input_ < 0 || output_ < 0 || tcgetattr(STDIN_FILENO, &saved.settings) != 0) {
+    error = std::string("cannot open the terminal: ") + std::strerror(errno);
+    return false;
+  }
+  saved.fd = STDIN_FILENO;
+  for (int number : kCrashSignals) {
+    Install(number, OnCrash, SA_RESETHAND);
+  }
+  Install(SIGWINCH, OnResize, SA_RESTART);
+  Install(SIGTSTP, OnStop, SA_RESTART);
+  return true;
+}
+
+TerminalAnswers TerminalDevice::Ask(int timeoutMs) {
+  TerminalAnswers answers;
+  EnterRaw();
+  // XTVERSION, then DECRQM for mode 2026, then the primary device
+  // attributes, which every terminal answers, and last.
+  constexpr char kQuestions[] = "\033[>q\033[?2026$p\033[c";
+  WriteAllTo(output_, kQuestions, sizeof kQuestions - 1);
+  std::string heard;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!answers.answered) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          deadline - std::chrono::steady_clock::now())
+                          .count();
+    pollfd p{input_, POLLIN, 0};
+    if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) {
+      break;
+    }
+    char buffer[256];
+    const ssize_t n = read(input_, buffer, sizeof buffer);
+    if (n <= 0) {
+      break;
+    }
+    heard.append(buffer, static_cast<size_t>(n));
+    // The device attributes: ESC [ ? ... c
+    const size_t da = heard.find("\033[?");
+    for (size_t at = da; at != std::string::npos; at = heard.find("\033[?", at + 1)) {
+      const size_t end = heard.find_first_of("cy", at);
+      if (end != std::string::npos && heard[end] == 'c') {
+        answers.answered = true;
+      }
+    }
+  }
+  const size_t version = heard.find("\033P>|");
+  if (version != std::string::npos) {
+    const size_t end = heard.find("\033\\", version);
+    if (end != std::string::npos) {
+      answers.version = heard.substr(version + 4, end - version - 4);
+    }
+  }
+  // ESC [ ? 2026 ; Ps $ y, Ps 1 (set) or 2 (reset): the terminal has it.
+  const size_t mode = heard.find("\033[?2026;");
+  answers.synchronizedOutput = mode != std::string::npos && mode + 10 < heard.size() &&
+                               (heard[mode + 8] == '1' || heard[mode + 8] == '2') &&
+                               heard[mode + 9] == '$';
+  tcsetattr(saved.fd, TCSAFLUSH, &saved.settings);
+  return answers;
+}
+
+void TerminalDevice::Enter(bool paletteMode) {
+  saved.paletteMode = paletteMode ? 1 : 0;
+  EnterRaw();
+  WriteAllTo(output_, kEnterScreen, sizeof kEnterScreen - 1);
+  saved.entered = 1;
+}
+
+void TerminalDevice::Leave() {
+  sigset_t stop, previous;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_BLOCK, &stop, &previous);
+  RestoreTerminal();
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+void TerminalDevice::Size(int& columns, int& rows) const {
+  winsize size{};
+  if (ioctl(output_, TIOCGWINSZ, &size) != 0) {
+    columns = rows = 0;
+    return;
+  }
+  columns = size.ws_col;
+  rows = size.ws_row;
+}
+
+long TerminalDevice::WriteSome(const char* bytes, size_t count) {
+  const ssize_t n = write(output_, bytes, count);
+  if (n >= 0) {
+    return n;
+  }
+  return errno == EAGAIN || errno == EINTR ? 0 : -1;
+}
+
+long TerminalDevice::ReadSome(uint8_t* bytes, size_t capacity) {
+  const ssize_t n = read(input_, bytes, capacity);
+  if (n > 0) {
+    return n;
+  }
+  if (n == 0) {
+    return -1;  // end of file: the terminal hung up
+  }
+  return errno == EAGAIN || errno == EINTR ? 0 : -1;
+}
+
+bool TerminalDevice::TakeResized() {
+  if (resized == 0) {
+    return false;
+  }
+  resized = 0;
+  return true;
+}
+
+bool TerminalDevice::TakeResumed() {
+  if (resumed == 0) {
+    return false;
+  }
+  resumed = 0;
+  Enter(saved.paletteMode != 0);
+  return true;
+}
