@@ -1,0 +1,211 @@
+// The terminal's picture checked the way a person sees it: the encoder's
+// bytes are played into a small model of a terminal (cursor moves, colours,
+// the palette, half blocks), and what the model shows must be the emulated
+// PC's frame sampled at the cells.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "advert/advert.h"
+#include "display/emulated/vga_dac.h"
+#include "frontends/terminal/cell_picture.h"
+#include "machine_fixture.h"
+#include "tools/column_steps.h"
+
+namespace {
+
+// Just what the encoder uses of a terminal.
+class TerminalModel {
+ public:
+  TerminalModel(int columns, int rows) : columns_(columns), rows_(rows), cells_(columns * rows) {
+    for (int i = 0; i < 256; ++i) {
+      palette_[i] = 0x123456;  // anything but the advert's colours
+    }
+  }
+
+  void Play(const std::string& bytes) {
+    size_t i = 0;
+    while (i < bytes.size()) {
+      if (bytes[i] == '\033' && bytes[i + 1] == '[') {
+        size_t end = i + 2;
+        while (!(bytes[end] >= 0x40 && bytes[end] <= 0x7E))
+          ++end;
+        Csi(bytes.substr(i + 2, end - i - 2), bytes[end]);
+        i = end + 1;
+      } else if (bytes[i] == '\033' && bytes[i + 1] == ']') {
+        const size_t end = bytes.find("\033\\", i);
+        Osc(bytes.substr(i + 2, end - i - 2));
+        i = end + 2;
+      } else if (bytes.compare(i, 3, "\xE2\x96\x80") == 0) {
+        Put(true);
+        i += 3;
+      } else if (bytes[i] == ' ') {
+        Put(false);
+        ++i;
+      } else {
+        ADD_FAILURE() << "unexpected byte " << int(bytes[i]) << " at " << i;
+        return;
+      }
+    }
+  }
+
+  // The colour a person sees in the top or bottom half of a cell.
+  uint32_t Seen(int column, int row, bool top) const {
+    const Shown& s = cells_[row * columns_ + column];
+    const Colour& c = (top && s.half) ? s.fg : s.bg;
+    return c.indexed ? palette_[c.value] : c.value;
+  }
+
+ private:
+  struct Colour {
+    bool indexed = false;
+    uint32_t value = 0xABCDEF;
+  };
+  struct Shown {
+    bool half = false;
+    Colour fg, bg;
+  };
+
+  void Csi(const std::string& params, char final) {
+    std::vector<int> p;
+    for (size_t at = 0; at <= params.size();) {
+      const size_t next = params.find(';', at);
+      p.push_back(std::atoi(params.substr(at, next - at).c_str()));
+      if (next == std::string::npos)
+        break;
+      at = next + 1;
+    }
+    if (final == 'H') {
+      row_ = p[0] - 1;
+      column_ = p[1] - 1;
+    } else if (final == 'J') {
+      for (Shown& s : cells_)
+        s = Shown{false, fg_, bg_};
+    } else if (final == 'm') {
+      for (size_t k = 0; k < p.size(); ++k) {
+        if (p[k] == 0) {
+          fg_ = bg_ = Colour{};
+        } else if (p[k] == 38 || p[k] == 48) {
+          Colour& c = p[k] == 38 ? fg_ : bg_;
+          if (p[k + 1] == 5) {
+            c = Colour{true, static_cast<uint32_t>(p[k + 2])};
+            k += 2;
+          } else {
+            c = Colour{false, static_cast<uint32_t>(p[k + 2] << 16 | p[k + 3] << 8 | p[k + 4])};
+            k += 4;
+          }
+        }
+      }
+    }
+  }
+
+  void Osc(const std::string& text) {
+    if (text.rfind("4;", 0) != 0)
+      return;
+    const size_t semi = text.find(';', 2);
+    const int entry = std::atoi(text.substr(2, semi - 2).c_str());
+    const std::string rgb = text.substr(semi + 1);  // rgb:rr/gg/bb
+    palette_[entry] =
+        static_cast<uint32_t>(std::strtoul(rgb.substr(4, 2).c_str(), nullptr, 16) << 16 |
+                              std::strtoul(rgb.substr(7, 2).c_str(), nullptr, 16) << 8 |
+                              std::strtoul(rgb.substr(10, 2).c_str(), nullptr, 16));
+  }
+
+  void Put(bool half) {
+    ASSERT_LT(column_, columns_);
+    ASSERT_LT(row_, rows_);
+    cells_[row_ * columns_ + column_] = Shown{half, fg_, bg_};
+    ++column_;
+  }
+
+  int columns_, rows_;
+  std::vector<Shown> cells_;
+  uint32_t palette_[256];
+  Colour fg_, bg_;
+  int row_ = 0, column_ = 0;
+};
+
+uint32_t Rgb(const DacColor& c) {
+  return uint32_t{DacLevelTo8Bit(c.red)} << 16 | uint32_t{DacLevelTo8Bit(c.green)} << 8 |
+         DacLevelTo8Bit(c.blue);
+}
+
+class CellPicture : public MachineTest, public ::testing::WithParamInterface<ColourMode> {};
+
+}  // namespace
+
+TEST_P(CellPicture, WhatTheTerminalShowsIsTheFrameSampledAtTheCells) {
+  const ColourMode mode = GetParam();
+  const int columns = 100, rows = 40;  // 100 x 38 cells, centred, black above and below
+  const CellLayout layout = LayOutPicture(columns, rows);
+  CellEncoder encoder(mode, true);
+  encoder.Reset(layout);
+  TerminalModel terminal(columns, rows);
+  std::vector<Cell> cells;
+  int checked = 0;
+  pc.SetRetraceObserver([&](const Screen& screen) {
+    std::string bytes;
+    SampleCells(screen, layout, mode, cells);
+    encoder.Encode(cells, *screen.palette, bytes);
+    terminal.Play(bytes);
+    // Every few retraces through the fade-in and the scrolling, compare.
+    if (screen.retrace % 37 != 5 || screen.mode != kGraphicsMode) {
+      return;
+    }
+    ++checked;
+    for (int row = 0; row < rows; ++row) {
+      for (int column = 0; column < columns; ++column) {
+        const bool inside = column >= layout.left && column < layout.left + layout.width &&
+                            row >= layout.top && row < layout.top + layout.height;
+        for (bool top : {true, false}) {
+          uint32_t expected = 0;  // black around the picture
+          if (inside) {
+            const int x = layout.sourceX[column - layout.left];
+            const int y = layout.sourceY[2 * (row - layout.top) + (top ? 0 : 1)];
+            expected = Rgb(screen.palette->entry[screen.pixels[y * kScreenWidth + x]]);
+          }
+          ASSERT_EQ(terminal.Seen(column, row, top), expected)
+              << "retrace " << screen.retrace << ", cell " << column << "," << row
+              << (top ? " top" : " bottom");
+        }
+      }
+    }
+  });
+  StartAdvert();
+  PressKeyAtColumnStep(pc, 400);
+  ScrollUntilKey();
+  EXPECT_GT(checked, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothColourings, CellPicture,
+                         ::testing::Values(ColourMode::kPalette, ColourMode::kDirect),
+                         [](const auto& info) {
+                           return info.param == ColourMode::kPalette ? "Palette" : "Direct";
+                         });
+
+TEST(CellEncoder, SendsOnlyWhatChanged) {
+  const CellLayout layout = LayOutPicture(40, 15);
+  CellEncoder encoder(ColourMode::kPalette, false);
+  encoder.Reset(layout);
+  std::vector<Cell> cells(static_cast<size_t>(layout.width) * layout.height, Cell{27, 28});
+  PaletteSnapshot palette{};
+  palette.entry[27] = {0, 0, 63};
+  palette.entry[28] = {3, 0, 60};
+  std::string first;
+  encoder.Encode(cells, palette, first);
+  std::string same;
+  encoder.Encode(cells, palette, same);
+  EXPECT_EQ(same, "") << "nothing changed, nothing sent";
+  palette.entry[28] = {6, 0, 57};
+  std::string recoloured;
+  encoder.Encode(cells, palette, recoloured);
+  EXPECT_EQ(recoloured, "\033]4;28;rgb:18/00/e7\033\\") << "a palette change is one redefinition";
+  cells[5] = Cell{30, 30};
+  std::string one;
+  encoder.Encode(cells, palette, one);
+  EXPECT_NE(one.find("\033[1;6H"), std::string::npos) << one;  // the cursor to that cell only
+  EXPECT_LT(one.size(), 60u) << one;
+}

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include "frontends/main/command_line.h"
+#include "frontends/terminal/colour_choice.h"
+
+TEST(AdvertCommandLine, WhereTheAdvertShows) {
+  struct Case {
+    const char* name;
+    std::optional<FrontEnd> forced;
+    bool display, terminal;
+    FrontEnd chosen;
+  } cases[] = {
+      {"a desktop", {}, true, true, FrontEnd::kWindow},
+      {"a desktop, started from a menu", {}, true, false, FrontEnd::kWindow},
+      {"over SSH", {}, false, true, FrontEnd::kTerminal},
+      {"neither", {}, false, false, FrontEnd::kNone},
+      {"--terminal on a desktop", FrontEnd::kTerminal, true, true, FrontEnd::kTerminal},
+      {"--window over SSH", FrontEnd::kWindow, false, true, FrontEnd::kWindow},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ChooseFrontEnd(c.forced, c.display, c.terminal), c.chosen) << c.name;
+  }
+}
+
+TEST(AdvertCommandLine, OptionsAndTheirMistakes) {
+  std::string error;
+  auto o = ParseAdvertOptions({"--terminal", "--colours", "direct"}, error);
+  ASSERT_TRUE(o);
+  EXPECT_EQ(o->forced, FrontEnd::kTerminal);
+  EXPECT_EQ(o->colours, ColourMode::kDirect);
+  EXPECT_TRUE(ParseAdvertOptions({"--help"}, error)->help);
+  EXPECT_TRUE(ParseAdvertOptions({}, error));
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  } mistakes[] = {
+      {{"--window", "--terminal"}, "give one"},
+      {{"--colours"}, "needs a value"},
+      {{"--colours", "sepia"}, "palette or direct"},
+      {{"--window", "--colours", "palette"}, "for the terminal"},
+      {{"--fast"}, "unknown argument"},
+      {{"now"}, "unknown argument"},
+  };
+  for (const Case& c : mistakes) {
+    error.clear();
+    EXPECT_FALSE(ParseAdvertOptions(c.args, error)) << c.says;
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+  }
+}
+
+TEST(ColourChoice, PaletteModeOnlyWhereTheTerminalRepaints) {
+  struct Case {
+    const char* name;
+    TerminalIdentity identity;
+    std::optional<ColourMode> asked;
+    ColourMode chosen;
+  } cases[] = {
+      {"xterm, by its answer", {"XTerm(379)", "", "", ""}, {}, ColourMode::kPalette},
+      {"xterm, by its variable", {"", "379", "", ""}, {}, ColourMode::kPalette},
+      {"tmux in xterm",
+       {"tmux 3.3a", "379", "/tmp/tmux-0/default,1,0", ""},
+       {},
+       ColourMode::kDirect},
+      {"screen in xterm", {"", "379", "", "1234.pts-0"}, {}, ColourMode::kDirect},
+      {"another terminal", {"WezTerm 2024", "", "", ""}, {}, ColourMode::kDirect},
+      {"nothing known", {"", "", "", ""}, {}, ColourMode::kDirect},
+      {"asked for palette", {"", "", "x", ""}, ColourMode::kPalette, ColourMode::kPalette},
+      {"asked for direct in xterm",
+       {"XTerm(379)", "", "", ""},
+       ColourMode::kDirect,
+       ColourMode::kDirect},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ChooseColourMode(c.identity, c.asked), c.chosen) << c.name;
+  }
+}
