@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -145,10 +146,12 @@ TEST_P(CellPicture, WhatTheTerminalShowsIsTheFrameSampledAtTheCells) {
   encoder.Reset(layout);
   TerminalModel terminal(columns, rows);
   std::vector<Cell> cells;
+  RowMotion motion;
   int checked = 0;
   pc.SetRetraceObserver([&](const Screen& screen) {
     std::string bytes;
-    SampleCells(screen, layout, mode, cells);
+    motion.Update(screen.pixels);
+    SampleCells(screen, layout, mode, motion, cells);
     encoder.Encode(cells, *screen.palette, bytes);
     terminal.Play(bytes);
     // Every few retraces through the fade-in and the scrolling, compare.
@@ -163,9 +166,20 @@ TEST_P(CellPicture, WhatTheTerminalShowsIsTheFrameSampledAtTheCells) {
         for (bool top : {true, false}) {
           uint32_t expected = 0;  // black around the picture
           if (inside) {
-            const int x = layout.sourceX[column - layout.left];
+            const Cell& cell = cells[(row - layout.top) * layout.width + (column - layout.left)];
+            const uint32_t sampled = top ? cell.top : cell.bottom;
+            expected = mode == ColourMode::kPalette ? Rgb(screen.palette->entry[sampled]) : sampled;
+            // The sample is the frame's pixel nearest the cell's place, up
+            // to the phase of a moving row: within one cell of it.
             const int y = layout.sourceY[2 * (row - layout.top) + (top ? 0 : 1)];
-            expected = Rgb(screen.palette->entry[screen.pixels[y * kScreenWidth + x]]);
+            const int x = layout.sourceX[column - layout.left];
+            const int cellWidth = (kScreenWidth + layout.width - 1) / layout.width;
+            bool near = false;
+            for (int dx = -cellWidth; dx <= cellWidth && !near; ++dx) {
+              const int at = std::clamp(x + dx, 0, kScreenWidth - 1);
+              near = Rgb(screen.palette->entry[screen.pixels[y * kScreenWidth + at]]) == expected;
+            }
+            ASSERT_TRUE(near) << "cell " << column << "," << row << " shows a colour from afar";
           }
           ASSERT_EQ(terminal.Seen(column, row, top), expected)
               << "retrace " << screen.retrace << ", cell " << column << "," << row
@@ -208,4 +222,36 @@ TEST(CellEncoder, SendsOnlyWhatChanged) {
   encoder.Encode(cells, palette, one);
   EXPECT_NE(one.find("\033[1;6H"), std::string::npos) << one;  // the cursor to that cell only
   EXPECT_LT(one.size(), 60u) << one;
+}
+
+TEST(RowMotion, FindsEachRowsStepAndRowsThatStandKeepTheFixedLattice) {
+  std::vector<uint8_t> frame(kFrameBufferSize);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      frame[y * kScreenWidth + x] = static_cast<uint8_t>(x * 7 + y);
+    }
+  }
+  RowMotion motion;
+  motion.Update(frame.data());
+  // Row 10 moves left two pixels, row 20 one, the rest stand.
+  for (int step = 0; step < 3; ++step) {
+    for (auto [y, by] : {std::pair{10, 2}, std::pair{20, 1}}) {
+      uint8_t* row = frame.data() + y * kScreenWidth;
+      std::copy(row + by, row + kScreenWidth, row);
+    }
+    motion.Update(frame.data());
+  }
+  EXPECT_EQ(motion.Offset(10), 6);
+  EXPECT_EQ(motion.Offset(20), 3);
+  EXPECT_EQ(motion.Offset(30), 0);
+
+  // A standing row samples exactly the layout's pixels.
+  const CellLayout layout = LayOutPicture(160, 60);
+  PaletteSnapshot palette{};
+  const Screen screen{0, 0, kGraphicsMode, frame.data(), &palette};
+  std::vector<Cell> cells;
+  SampleCells(screen, layout, ColourMode::kPalette, motion, cells);
+  for (int c = 0; c < layout.width; ++c) {
+    EXPECT_EQ(cells[c].top, frame[layout.sourceY[0] * kScreenWidth + layout.sourceX[c]]) << c;
+  }
 }

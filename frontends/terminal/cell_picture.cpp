@@ -14,6 +14,11 @@ constexpr const char* kEndSynchronized = "\033[?2026l";
 // Rewriting up to this many unchanged cells costs less than moving the
 // cursor past them.
 constexpr int kLongestRewrite = 2;
+// A row is shifted by up to this many cells at once, when that leaves
+// fewer cells to send than not shifting, counting the shift itself as this
+// many cells' worth of bytes.
+constexpr int kLargestShift = 3;
+constexpr int kShiftCostInCells = 2;
 
 uint32_t Rgb(const DacColor& c) {
   return uint32_t{DacLevelTo8Bit(c.red)} << 16 | uint32_t{DacLevelTo8Bit(c.green)} << 8 |
@@ -29,12 +34,19 @@ void Append(std::string& out, const char* format, auto... values) {
 }  // namespace
 
 void SampleCells(const Screen& screen, const CellLayout& layout, ColourMode mode,
-                 std::vector<Cell>& cells) {
+                 const RowMotion& motion, std::vector<Cell>& cells) {
   cells.assign(static_cast<size_t>(layout.width) * layout.height, Cell{0, 0});
   if (screen.mode != kGraphicsMode) {
     return;
   }
-  auto colour = [&](int x, int y) -> uint32_t {
+  const int64_t width = layout.width;
+  // Cell c of a row moved left by o pixels samples lattice point c + the
+  // whole cells in o, at that point's centre, where it now is.
+  auto sample = [&](int y, int column) -> uint32_t {
+    const int64_t o = motion.Offset(y);
+    const int64_t lattice = column + o * width / kScreenWidth;
+    int64_t x = (2 * lattice + 1) * kScreenWidth / (2 * width) - o;
+    x = std::clamp<int64_t>(x, 0, kScreenWidth - 1);
     const uint8_t index = screen.pixels[y * kScreenWidth + x];
     return mode == ColourMode::kPalette ? index : Rgb(screen.palette->entry[index]);
   };
@@ -43,8 +55,7 @@ void SampleCells(const Screen& screen, const CellLayout& layout, ColourMode mode
     const int topY = layout.sourceY[2 * row];
     const int bottomY = layout.sourceY[2 * row + 1];
     for (int column = 0; column < layout.width; ++column) {
-      const int x = layout.sourceX[column];
-      *cell++ = Cell{colour(x, topY), colour(x, bottomY)};
+      *cell++ = Cell{sample(topY, column), sample(bottomY, column)};
     }
   }
 }
@@ -107,6 +118,39 @@ void CellEncoder::WriteCell(int row, int column, const Cell& cell, std::string& 
   ++cursorColumn_;
 }
 
+void CellEncoder::ShiftRowIfCheaper(int row, const Cell* cells, std::string& out) {
+  Cell* shown = shown_.data() + static_cast<size_t>(row) * layout_.width;
+  const int width = layout_.width;
+  auto changedAfterShift = [&](int shift) {
+    int changed = shift;  // the cells that come in at the right
+    for (int c = 0; c + shift < width; ++c) {
+      changed += cells[c] == shown[c + shift] ? 0 : 1;
+    }
+    return changed;
+  };
+  int best = 0;
+  int fewest = changedAfterShift(0);
+  for (int shift = 1; shift <= kLargestShift; ++shift) {
+    const int changed = changedAfterShift(shift) + kShiftCostInCells;
+    if (changed < fewest) {
+      best = shift;
+      fewest = changed;
+    }
+  }
+  if (best == 0) {
+    return;
+  }
+  // Deleting characters at the picture's left edge moves the rest of the
+  // terminal's line left, the black beyond the picture with it; what comes
+  // in at the line's end takes the background, so black it is.
+  MoveTo(row, 0, out);
+  SetColours(Cell{0, 0}, out);
+  Append(out, "\033[%dP", best);
+  for (int c = 0; c < width; ++c) {
+    shown[c] = c + best < width ? shown[c + best] : Cell{0, 0};
+  }
+}
+
 void CellEncoder::SendPalette(const std::vector<Cell>& cells, const PaletteSnapshot& palette,
                               std::string& out) {
   bool used[kPaletteEntries]{};
@@ -146,6 +190,9 @@ void CellEncoder::Encode(const std::vector<Cell>& cells, const PaletteSnapshot& 
   }
   for (int row = 0; row < layout_.height; ++row) {
     const size_t base = static_cast<size_t>(row) * layout_.width;
+    if (anyShown_) {
+      ShiftRowIfCheaper(row, cells.data() + base, out);
+    }
     for (int column = 0; column < layout_.width; ++column) {
       const Cell& cell = cells[base + column];
       if (anyShown_ && cell == shown_[base + column]) {

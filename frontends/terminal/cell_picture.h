@@ -9,8 +9,11 @@
 //   instead of a repaint, as on the VGA. Only right where the terminal
 //   repaints cells already shown when an entry is redefined.
 // - direct: cells carry 24-bit colours.
-// Either way only cells that changed are sent, and each picture is wrapped
-// in synchronized output (mode 2026) where the terminal has it.
+// Either way only cells that changed are sent; a row whose cells moved left
+// as a whole (a band, sampled as row_motion.h says) is shifted by deleting
+// characters at its start, and only what then differs is sent. Each
+// picture is wrapped in synchronized output (mode 2026) where the terminal
+// has it.
 
 #pragma once
 
@@ -21,6 +24,7 @@
 #include "display/display.h"
 #include "display/emulated/emulated_pc.h"
 #include "frontends/terminal/cell_layout.h"
+#include "frontends/terminal/row_motion.h"
 
 enum class ColourMode { kPalette, kDirect };
 
@@ -30,10 +34,11 @@ struct Cell {
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 
-// Samples one retrace's picture into the layout's cells, row by row; text
-// mode shows as black.
+// Samples one retrace's picture into the layout's cells, row by row, each
+// row on a lattice moved with it by `motion` (nearest-neighbour sampling,
+// its phase following the row); text mode shows as black.
 void SampleCells(const Screen& screen, const CellLayout& layout, ColourMode mode,
-                 std::vector<Cell>& cells);
+                 const RowMotion& motion, std::vector<Cell>& cells);
 
 class CellEncoder {
  public:
@@ -54,6 +59,7 @@ class CellEncoder {
   void MoveTo(int row, int column, std::string& out);
   void SetColours(const Cell& cell, std::string& out);
   void WriteCell(int row, int column, const Cell& cell, std::string& out);
+  void ShiftRowIfCheaper(int row, const Cell* cells, std::string& out);
   void SendPalette(const std::vector<Cell>& cells, const PaletteSnapshot& palette,
                    std::string& out);
 

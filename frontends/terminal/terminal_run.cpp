@@ -79,6 +79,7 @@ int RunAdvertInTerminal(std::optional<ColourMode> colours) {
   bool left = false;  // back on the normal screen for the closing lines
   PictureQueue queue;
   std::vector<Cell> cells;
+  RowMotion motion;
   TerminalKeyReader keys;
   std::vector<KeyEvent> events;
 
@@ -98,6 +99,9 @@ int RunAdvertInTerminal(std::optional<ColourMode> colours) {
     if (left || gone) {
       return;
     }
+    // Every retrace, shown or skipped: a row's motion is found from one
+    // picture to the next.
+    motion.Update(screen.pixels);
     if (terminal.TakeResumed() || terminal.TakeResized()) {
       redrawWanted = true;
     }
@@ -113,7 +117,7 @@ int RunAdvertInTerminal(std::optional<ColourMode> colours) {
         encoder.Reset(layout);
         redrawWanted = false;
       }
-      SampleCells(screen, layout, mode, cells);
+      SampleCells(screen, layout, mode, motion, cells);
       encoder.Encode(cells, *screen.palette, queue.Next());
       if (!queue.Send(terminal)) {
         gone = true;

@@ -1,0 +1,33 @@
+// How far each row of the frame has moved left since the terminal's
+// picture began: the bands scroll one or two pixels a column step, the
+// rest stands still. Sampling each row on a lattice that moves with it
+// makes a scrolled row's cells shift by whole cells, which a terminal is
+// told in a few bytes (delete characters), instead of changing everywhere
+// as a fixed lattice would at any size but full width.
+
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "display/display.h"
+
+class RowMotion {
+ public:
+  // Forgets the motion: every row at offset 0.
+  void Reset();
+
+  // Takes the next picture's pixels and finds, for each row, the step it
+  // moved by since the last one: the last row's step again if it fits
+  // (a row of one colour fits any), else the smallest of 0 to 3 that does.
+  void Update(const uint8_t* pixels);
+
+  // Pixels row y has moved left since the reset.
+  int64_t Offset(int y) const { return offset_[y]; }
+
+ private:
+  std::array<uint8_t, kFrameBufferSize> previous_{};
+  bool havePrevious_ = false;
+  std::array<int64_t, kScreenHeight> offset_{};
+  std::array<int, kScreenHeight> lastStep_{};
+};
