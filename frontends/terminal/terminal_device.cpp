@@ -88,7 +88,13 @@ void OnStop(int) {
   const int savedErrno = errno;
   const bool wasEntered = saved.entered != 0;
   RestoreTerminal();
+  // Stop as the default would: the signal is blocked while its handler
+  // runs, so unblock it, or the raise would only come back here.
   signal(SIGTSTP, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
   raise(SIGTSTP);  // stopped here until SIGCONT
   struct sigaction action {};
   action.sa_handler = OnStop;

@@ -1,0 +1,292 @@
+#!/usr/bin/env python3
+"""The advert in a terminal, as a person meets it: tmux runs a shell, the
+shell runs `advert`, keys are typed with send-keys and the screen is read
+with capture-pane. One table of (what happens, what must hold).
+
+usage: terminal_tests.py ADVERT [CASE-SUBSTRING...]
+
+After every row the terminal must be as it was: the same stty settings,
+the normal screen, the cursor shown.
+"""
+
+import os
+import shlex
+import subprocess
+import sys
+import tempfile
+import time
+
+EXPECTED_LINES = ["The Talvenmoor: +99-42-555017", "BTW:'Th¡z cR/┤p wA$ TRaDεD bY VARGUL!'"]
+HANG = 20
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+class Tmux:
+    def __init__(self, columns=160, rows=61):
+        self.socket = tempfile.mktemp(prefix="advert-tmux-")
+        self.work = tempfile.mkdtemp(prefix="advert-term-")
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "TMUX", "STY", "XTERM_VERSION")}
+        env.update(LANG="C.UTF-8", LC_ALL="C.UTF-8", TERM="xterm-256color")
+        self.env = env
+        self.run("new-session", "-d", "-x", str(columns), "-y", str(rows),
+                 "env PS1='$ ' bash --norc --noprofile")
+        self.wait_for(lambda s: "$" in s, "no shell prompt")
+
+    def run(self, *args):
+        return subprocess.run(["tmux", "-S", self.socket] + list(args), env=self.env,
+                              capture_output=True, text=True, timeout=20)
+
+    def kill(self):
+        self.run("kill-server")
+
+    def screen(self):
+        return self.run("capture-pane", "-p").stdout
+
+    def value(self, name):
+        return self.run("display-message", "-p", "#{%s}" % name).stdout.strip()
+
+    def type(self, *keys):
+        self.run("send-keys", *keys)
+
+    def command(self, line):
+        self.type(line, "Enter")
+
+    def wait_for(self, condition, message, timeout=HANG):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            s = self.screen()
+            if condition(s):
+                return s
+            time.sleep(0.1)
+        raise Failure("%s; the screen shows:\n%s" % (message, self.screen()))
+
+    def file(self, name):
+        path = os.path.join(self.work, name)
+        deadline = time.time() + HANG
+        while not os.path.exists(path) and time.time() < deadline:
+            time.sleep(0.1)
+        check(os.path.exists(path), "%s never appeared" % name)
+        time.sleep(0.1)
+        with open(path) as f:
+            return f.read().strip()
+
+
+def start(t, advert, args="", picture=True):
+    """Runs advert from the shell, remembering the terminal's settings."""
+    w = shlex.quote(t.work)
+    t.command("stty -g > %s/before; %s %s; echo $? > %s/rc; stty -g > %s/after" % (
+        w, shlex.quote(advert), args, w, w))
+    if picture:
+        t.wait_for(lambda s: "▀" in s, "no picture")
+    else:
+        t.wait_for(lambda s: t.value("alternate_on") == "1", "never entered the alternate screen")
+    time.sleep(1.5)
+
+
+def backgrounds(line):
+    """The background of each column of a line of capture-pane -e: 'black',
+    'default' or another colour's code."""
+    out, bg, i = [], "default", 0
+    while i < len(line):
+        if line.startswith("\x1b[", i):
+            end = i + 2
+            while not line[end].isalpha():
+                end += 1
+            codes = line[i + 2:end].split(";")
+            k = 0
+            while k < len(codes):
+                c = codes[k]
+                if c in ("", "0", "49"):
+                    bg = "default"
+                elif c == "48" and codes[k + 1] == "5":
+                    bg = "black" if codes[k + 2] in ("0", "16") else "5;" + codes[k + 2]
+                    k += 2
+                elif c == "48" and codes[k + 1] == "2":
+                    rgb = codes[k + 2:k + 5]
+                    bg = "black" if rgb == ["0", "0", "0"] else "2;" + ";".join(rgb)
+                    k += 4
+                elif c == "40":
+                    bg = "black"
+                elif c in ("38",):
+                    k += 2 if codes[k + 1] == "5" else 4
+                k += 1
+            i = end + 1
+        else:
+            out.append(bg)
+            i += 1
+    return out
+
+
+def pid_of_advert(t):
+    r = subprocess.run(["pgrep", "-n", "-f", "advert --terminal"], capture_output=True, text=True)
+    check(r.returncode == 0, "advert is not running")
+    return int(r.stdout.split()[0])
+
+
+def restored(t, rc):
+    """The run ended with `rc` and the terminal is as it was."""
+    got = t.file("rc")
+    check(got == str(rc), "exit code %s, not %s" % (got, rc))
+    check(t.file("before") == t.file("after"), "stty settings changed: %s -> %s" % (
+        t.file("before"), t.file("after")))
+    check(t.value("alternate_on") == "0", "still on the alternate screen")
+    check(t.value("cursor_flag") == "1", "the cursor is hidden")
+
+
+def with_lines(t, rc):
+    restored(t, rc)
+    s = t.screen()
+    for line in EXPECTED_LINES:
+        check(line in s, "the screen lacks %r:\n%s" % (line, s))
+
+
+def key(advert):
+    def run(t):
+        start(t, advert, "--terminal")
+        t.type("q")
+        return lambda: with_lines(t, 0)
+    return run
+
+
+def signal_during_run(advert, name):
+    def run(t):
+        start(t, advert, "--terminal")
+        os.kill(pid_of_advert(t), getattr(__import__("signal"), name))
+        return lambda: with_lines(t, 0)
+    return run
+
+
+def ctrl_c(advert):
+    def run(t):
+        start(t, advert, "--terminal")
+        t.type("C-c")
+        return lambda: with_lines(t, 0)
+    return run
+
+
+def crash(advert):
+    def run(t):
+        start(t, advert, "--terminal")
+        os.kill(pid_of_advert(t), __import__("signal").SIGSEGV)
+        return lambda: restored(t, 139)
+    return run
+
+
+def stop_and_continue(advert):
+    def run(t):
+        w = shlex.quote(t.work)
+        t.command("stty -g > %s/before" % w)
+        t.command(shlex.quote(advert) + " --terminal")
+        t.wait_for(lambda s: "▀" in s, "no picture")
+        time.sleep(1)
+        t.type("C-z")
+        t.wait_for(lambda s: "Stopped" in s, "Ctrl-Z did not stop it")
+        check(t.value("alternate_on") == "0", "stopped, but still on the alternate screen")
+        check(t.value("cursor_flag") == "1", "stopped, but the cursor is hidden")
+        t.command("stty -g > %s/stopped; fg; echo $? > %s/rc; stty -g > %s/after" % (w, w, w))
+        check(t.file("stopped") == t.file("before"), "stopped, but the settings are raw")
+        t.wait_for(lambda s: "▀" in s and t.value("alternate_on") == "1", "no picture after fg")
+        time.sleep(0.5)
+        t.type("x")
+        return lambda: with_lines(t, 0)
+    return run
+
+
+def resized(advert):
+    def run(t):
+        start(t, advert, "--terminal")
+        # 100 x 30: an 80 x 30 picture, ten columns of black either side.
+        t.run("resize-window", "-x", "100", "-y", "30")
+        time.sleep(1.5)
+        lines = t.run("capture-pane", "-p", "-e").stdout.splitlines()
+        check(len(lines) == 30, "%d lines after the resize" % len(lines))
+        for row in (3, 15, 28):
+            bg = backgrounds(lines[row])
+            check(set(bg[:10]) == {"black"}, "row %d: the left margin is %s" % (row, bg[:10]))
+            check(len(bg) > 10 and bg[10] != "black", "row %d shows no picture at column 10" % row)
+            check(set(bg[90:]) <= {"black"}, "row %d: the right margin is %s" % (row, bg[90:]))
+        t.type("q")
+        return lambda: with_lines(t, 0)
+    return run
+
+
+def too_small(advert):
+    def run(t):
+        t.run("resize-window", "-x", "12", "-y", "5")
+        start(t, advert, "--terminal", picture=False)
+        t.type("q")
+        return lambda: restored(t, 0)
+    return run
+
+
+def no_terminal(advert):
+    def run(t):
+        r = subprocess.run([advert, "--terminal"], stdin=subprocess.DEVNULL,
+                           capture_output=True, timeout=HANG)
+        lines = r.stderr.decode().splitlines()
+        check(r.returncode == 1 and len(lines) == 1 and "terminal" in lines[0],
+              "exit %d, standard error %r" % (r.returncode, r.stderr))
+        return lambda: None
+    return run
+
+
+def chooses_the_terminal_without_a_display(advert):
+    def run(t):
+        start(t, advert, "")
+        t.type("q")
+        return lambda: with_lines(t, 0)
+    return run
+
+
+def table(advert):
+    return [
+        ("a key ends it", key(advert)),
+        ("with no display, advert picks the terminal", chooses_the_terminal_without_a_display(advert)),
+        ("Ctrl-C is a key", ctrl_c(advert)),
+        ("SIGTERM is a key", signal_during_run(advert, "SIGTERM")),
+        ("SIGHUP is a key", signal_during_run(advert, "SIGHUP")),
+        ("SIGINT is a key", signal_during_run(advert, "SIGINT")),
+        ("a crash restores the terminal", crash(advert)),
+        ("Ctrl-Z restores it, fg comes back", stop_and_continue(advert)),
+        ("a resize lays the picture out again", resized(advert)),
+        ("a terminal too small shows black and still ends", too_small(advert)),
+        ("no terminal at all", no_terminal(advert)),
+    ]
+
+
+def main():
+    advert = os.path.abspath(sys.argv[1])
+    wanted = sys.argv[2:]
+    failed = passed = 0
+    for name, run in table(advert):
+        if wanted and not any(w in name for w in wanted):
+            continue
+        t = Tmux()
+        begun = time.time()
+        try:
+            then = run(t)
+            then()
+            passed += 1
+            print("PASS %s (%.1f s)" % (name, time.time() - begun))
+        except Exception as e:  # a failed check or a broken harness alike
+            failed += 1
+            print("FAIL %s: %s" % (name, e))
+        finally:
+            t.kill()
+            subprocess.run(["pkill", "-9", "-f", advert + " --terminal"])
+        sys.stdout.flush()
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
