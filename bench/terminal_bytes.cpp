@@ -36,6 +36,7 @@ Figures Measure(int columns, int rows, ColourMode mode, bool repaintAll) {
   pc.SetStandardOutput([](const uint8_t*, size_t) {});
   std::vector<Cell> cells;
   RowMotion motion;
+  CellSampler sampler;
   std::string bytes;
   Figures f;
   size_t steady = 0;
@@ -46,7 +47,7 @@ Figures Measure(int columns, int rows, ColourMode mode, bool repaintAll) {
     }
     bytes.clear();
     motion.Update(screen.pixels);
-    SampleCells(screen, layout, mode, motion, cells);
+    sampler.Sample(screen, layout, mode, motion, cells);
     encoder.Encode(cells, *screen.palette, bytes);
     if (first) {
       f.firstPicture = bytes.size();

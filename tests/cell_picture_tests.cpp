@@ -147,11 +147,12 @@ TEST_P(CellPicture, WhatTheTerminalShowsIsTheFrameSampledAtTheCells) {
   TerminalModel terminal(columns, rows);
   std::vector<Cell> cells;
   RowMotion motion;
+  CellSampler sampler;
   int checked = 0;
   pc.SetRetraceObserver([&](const Screen& screen) {
     std::string bytes;
     motion.Update(screen.pixels);
-    SampleCells(screen, layout, mode, motion, cells);
+    sampler.Sample(screen, layout, mode, motion, cells);
     encoder.Encode(cells, *screen.palette, bytes);
     terminal.Play(bytes);
     // Every few retraces through the fade-in and the scrolling, compare.
@@ -250,7 +251,7 @@ TEST(RowMotion, FindsEachRowsStepAndRowsThatStandKeepTheFixedLattice) {
   PaletteSnapshot palette{};
   const Screen screen{0, 0, kGraphicsMode, frame.data(), &palette};
   std::vector<Cell> cells;
-  SampleCells(screen, layout, ColourMode::kPalette, motion, cells);
+  CellSampler().Sample(screen, layout, ColourMode::kPalette, motion, cells);
   for (int c = 0; c < layout.width; ++c) {
     EXPECT_EQ(cells[c].top, frame[layout.sourceY[0] * kScreenWidth + layout.sourceX[c]]) << c;
   }

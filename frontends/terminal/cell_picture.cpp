@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 
 #include "display/emulated/vga_dac.h"
@@ -33,29 +34,36 @@ void Append(std::string& out, const char* format, auto... values) {
 
 }  // namespace
 
-void SampleCells(const Screen& screen, const CellLayout& layout, ColourMode mode,
-                 const RowMotion& motion, std::vector<Cell>& cells) {
+void CellSampler::Sample(const Screen& screen, const CellLayout& layout, ColourMode mode,
+                         const RowMotion& motion, std::vector<Cell>& cells) {
   cells.assign(static_cast<size_t>(layout.width) * layout.height, Cell{0, 0});
   if (screen.mode != kGraphicsMode) {
     return;
   }
-  const int64_t width = layout.width;
+  const int width = layout.width;
   // Cell c of a row moved left by o pixels samples lattice point c + the
-  // whole cells in o, at that point's centre, where it now is.
-  auto sample = [&](int y, int column) -> uint32_t {
-    const int64_t o = motion.Offset(y);
-    const int64_t lattice = column + o * width / kScreenWidth;
-    int64_t x = (2 * lattice + 1) * kScreenWidth / (2 * width) - o;
-    x = std::clamp<int64_t>(x, 0, kScreenWidth - 1);
-    const uint8_t index = screen.pixels[y * kScreenWidth + x];
+  // whole cells in o, at that point's centre, where it now is. The lattice
+  // repeats every frame width, so o is taken modulo that.
+  lattice_.resize(2 * static_cast<size_t>(width));
+  for (int j = 0; j < 2 * width; ++j) {
+    lattice_[j] = (2 * j + 1) * kScreenWidth / (2 * width);
+  }
+  const auto colour = [&](uint8_t index) -> uint32_t {
     return mode == ColourMode::kPalette ? index : Rgb(screen.palette->entry[index]);
   };
   Cell* cell = cells.data();
   for (int row = 0; row < layout.height; ++row) {
-    const int topY = layout.sourceY[2 * row];
-    const int bottomY = layout.sourceY[2 * row + 1];
-    for (int column = 0; column < layout.width; ++column) {
-      *cell++ = Cell{sample(topY, column), sample(bottomY, column)};
+    const uint8_t* top = screen.pixels + layout.sourceY[2 * row] * kScreenWidth;
+    const uint8_t* bottom = screen.pixels + layout.sourceY[2 * row + 1] * kScreenWidth;
+    const int topOffset = static_cast<int>(motion.Offset(layout.sourceY[2 * row]) % kScreenWidth);
+    const int bottomOffset =
+        static_cast<int>(motion.Offset(layout.sourceY[2 * row + 1]) % kScreenWidth);
+    const int* topLattice = lattice_.data() + topOffset * width / kScreenWidth;
+    const int* bottomLattice = lattice_.data() + bottomOffset * width / kScreenWidth;
+    for (int column = 0; column < width; ++column) {
+      const int topX = std::clamp(topLattice[column] - topOffset, 0, kScreenWidth - 1);
+      const int bottomX = std::clamp(bottomLattice[column] - bottomOffset, 0, kScreenWidth - 1);
+      *cell++ = Cell{colour(top[topX]), colour(bottom[bottomX])};
     }
   }
 }
@@ -128,8 +136,15 @@ void CellEncoder::ShiftRowIfCheaper(int row, const Cell* cells, std::string& out
     }
     return changed;
   };
+  // Most rows stand still: those are done at once.
+  if (std::memcmp(cells, shown, sizeof(Cell) * static_cast<size_t>(width)) == 0) {
+    return;
+  }
   int best = 0;
   int fewest = changedAfterShift(0);
+  if (fewest <= kShiftCostInCells + 1) {
+    return;  // no shift can send less
+  }
   for (int shift = 1; shift <= kLargestShift; ++shift) {
     const int changed = changedAfterShift(shift) + kShiftCostInCells;
     if (changed < fewest) {

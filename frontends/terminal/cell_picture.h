@@ -37,8 +37,14 @@ struct Cell {
 // Samples one retrace's picture into the layout's cells, row by row, each
 // row on a lattice moved with it by `motion` (nearest-neighbour sampling,
 // its phase following the row); text mode shows as black.
-void SampleCells(const Screen& screen, const CellLayout& layout, ColourMode mode,
-                 const RowMotion& motion, std::vector<Cell>& cells);
+class CellSampler {
+ public:
+  void Sample(const Screen& screen, const CellLayout& layout, ColourMode mode,
+              const RowMotion& motion, std::vector<Cell>& cells);
+
+ private:
+  std::vector<int> lattice_;  // x of lattice point j, for two frame widths
+};
 
 class CellEncoder {
  public:

@@ -80,6 +80,7 @@ int RunAdvertInTerminal(std::optional<ColourMode> colours) {
   PictureQueue queue;
   std::vector<Cell> cells;
   RowMotion motion;
+  CellSampler sampler;
   TerminalKeyReader keys;
   std::vector<KeyEvent> events;
 
@@ -117,7 +118,7 @@ int RunAdvertInTerminal(std::optional<ColourMode> colours) {
         encoder.Reset(layout);
         redrawWanted = false;
       }
-      SampleCells(screen, layout, mode, motion, cells);
+      sampler.Sample(screen, layout, mode, motion, cells);
       encoder.Encode(cells, *screen.palette, queue.Next());
       if (!queue.Send(terminal)) {
         gone = true;

@@ -247,6 +247,26 @@ def chooses_the_terminal_without_a_display(advert):
     return run
 
 
+def terminal_closes(advert):
+    def run(t):
+        start(t, advert, "--terminal")
+        pid = pid_of_advert(t)
+        t.kill()  # the terminal goes away under it: SIGHUP, then EIO
+        deadline = time.time() + 5
+        while time.time() < deadline and os.path.exists("/proc/%d" % pid):
+            try:
+                with open("/proc/%d/stat" % pid) as f:
+                    if f.read().split()[2] == "Z":
+                        break
+            except OSError:
+                break
+            time.sleep(0.1)
+        check(not os.path.exists("/proc/%d/cmdline" % pid) or
+              open("/proc/%d/cmdline" % pid).read() == "", "still running 5 s after its terminal closed")
+        return lambda: None
+    return run
+
+
 def table(advert):
     return [
         ("a key ends it", key(advert)),
@@ -259,6 +279,7 @@ def table(advert):
         ("Ctrl-Z restores it, fg comes back", stop_and_continue(advert)),
         ("a resize lays the picture out again", resized(advert)),
         ("a terminal too small shows black and still ends", too_small(advert)),
+        ("the terminal closes under it", terminal_closes(advert)),
         ("no terminal at all", no_terminal(advert)),
     ]
 
