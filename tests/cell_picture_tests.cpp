@@ -82,6 +82,14 @@ class TerminalModel {
     if (final == 'H') {
       row_ = p[0] - 1;
       column_ = p[1] - 1;
+    } else if (final == 'P') {
+      // Delete characters: the rest of the line moves left, blanks in the
+      // background colour come in at its end.
+      const int n = p[0] == 0 ? 1 : p[0];
+      Shown* line = &cells_[row_ * columns_];
+      for (int c = column_; c < columns_; ++c) {
+        line[c] = c + n < columns_ ? line[c + n] : Shown{false, fg_, bg_};
+      }
     } else if (final == 'J') {
       for (Shown& s : cells_)
         s = Shown{false, fg_, bg_};

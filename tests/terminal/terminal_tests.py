@@ -11,6 +11,7 @@ the normal screen, the cursor shown.
 
 import os
 import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -267,6 +268,53 @@ def terminal_closes(advert):
     return run
 
 
+def in_xterm(advert):
+    """xterm under Xvfb, where palette mode is chosen: the stripes must move
+    between two screenshots, and a key end it with the lines shown."""
+    def run(t):
+        if shutil.which("xterm") is None or shutil.which("Xvfb") is None:
+            raise Failure("xterm or Xvfb is not installed")
+        read, write = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0",
+                                 "1280x1024x24", "-nolisten", "tcp"], pass_fds=[write],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        display = ":" + os.fdopen(read).readline().strip()
+        env = {k: v for k, v in t.env.items() if k != "TERM"}
+        env["DISPLAY"] = display
+        out = os.path.join(t.work, "xterm-out")
+        script = "%s --terminal; echo rc=$? > %s; sleep 30" % (shlex.quote(advert),
+                                                                 shlex.quote(out))
+        xterm = subprocess.Popen(["xterm", "-geometry", "100x40+0+0", "-fa", "Monospace",
+                                  "-fs", "8", "-e", "sh", "-c", script], env=env)
+
+        def shot():
+            r = subprocess.run(["import", "-window", "root", "-crop", "300x200+40+40",
+                                "-depth", "8", "rgb:-"], env=env, capture_output=True,
+                               timeout=20)
+            return r.stdout
+        try:
+            time.sleep(4)
+            first = shot()
+            time.sleep(0.3)
+            second = shot()
+            check(len(first) == 300 * 200 * 3, "no screenshot")
+            differ = sum(1 for i in range(0, len(first), 3) if first[i:i + 3] != second[i:i + 3])
+            check(differ > 1000, "only %d pixels changed in 0.3 s: the stripes stand" % differ)
+            subprocess.run(["xdotool", "key", "q"], env=env, timeout=20)
+            deadline = time.time() + HANG
+            while not os.path.exists(out) and time.time() < deadline:
+                time.sleep(0.1)
+            check(os.path.exists(out), "the advert in xterm did not end")
+            with open(out) as f:
+                check(f.read().strip() == "rc=0", "exit code was not 0")
+        finally:
+            xterm.kill()
+            xvfb.terminate()
+        return lambda: None
+    return run
+
+
 def table(advert):
     return [
         ("a key ends it", key(advert)),
@@ -281,6 +329,7 @@ def table(advert):
         ("a terminal too small shows black and still ends", too_small(advert)),
         ("the terminal closes under it", terminal_closes(advert)),
         ("no terminal at all", no_terminal(advert)),
+        ("in xterm the picture moves", in_xterm(advert)),
     ]
 
 
