@@ -9,7 +9,13 @@ After every row the terminal must be as it was: the same stty settings,
 the normal screen, the cursor shown.
 """
 
+import fcntl
 import os
+import pty
+import select
+import signal
+import struct
+import termios
 import shlex
 import shutil
 import subprocess
@@ -161,7 +167,7 @@ def key(advert):
 def signal_during_run(advert, name):
     def run(t):
         start(t, advert, "--terminal")
-        os.kill(pid_of_advert(t), getattr(__import__("signal"), name))
+        os.kill(pid_of_advert(t), getattr(signal, name))
         return lambda: with_lines(t, 0)
     return run
 
@@ -177,7 +183,7 @@ def ctrl_c(advert):
 def crash(advert):
     def run(t):
         start(t, advert, "--terminal")
-        os.kill(pid_of_advert(t), __import__("signal").SIGSEGV)
+        os.kill(pid_of_advert(t), signal.SIGSEGV)
         return lambda: restored(t, 139)
     return run
 
@@ -315,6 +321,83 @@ def in_xterm(advert):
     return run
 
 
+def in_a_pty(advert, number=None, phase=None):
+    """advert --terminal --colours palette on a pty of the test's own: a
+    stop signal (or the key) in a phase, then everything the terminal was
+    sent is read. What it was left with must undo what it was given: the
+    palette reset, the cursor shown, the normal screen; and the terminal's
+    settings must be as before."""
+    def run(t):
+        master, slave = pty.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 40, 100, 0, 0))
+        before = termios.tcgetattr(slave)
+        env = {k: v for k, v in t.env.items()}
+        proc = subprocess.Popen([advert, "--terminal", "--colours", "palette"], stdin=slave,
+                                stdout=slave, stderr=subprocess.PIPE, env=env,
+                                start_new_session=True)
+        received = []
+
+        def drain(seconds):
+            end = time.time() + seconds
+            while time.time() < end:
+                ready, _, _ = select.select([master], [], [], 0.05)
+                if ready:
+                    try:
+                        received.append(os.read(master, 65536))
+                    except OSError:
+                        return
+        try:
+            if phase == "start-up":
+                wait_catching(proc.pid, number)
+                os.kill(proc.pid, number)
+            else:
+                drain(2.5)
+                if phase == "fade-out":
+                    os.write(master, b"q")
+                    drain(0.3)
+                os.kill(proc.pid, number) if number else os.write(master, b"q")
+            deadline = time.time() + HANG
+            while proc.poll() is None and time.time() < deadline:
+                drain(0.1)
+            drain(0.2)
+            check(proc.poll() is not None, "it did not end")
+            check(proc.returncode == 0, "exit code %d: %r" % (proc.returncode, proc.stderr.read()))
+            out = b"".join(received)
+            after = termios.tcgetattr(slave)
+            check(before == after, "the terminal's settings changed")
+            entered = out.find(b"\x1b[?1049h")
+            check(entered >= 0, "it never entered the alternate screen")
+            left = out.rfind(b"\x1b[?1049l")
+            lines = out.find(b"The Talvenmoor")
+            check(0 <= entered < left < lines, "the closing lines are not after leaving")
+            tail = out[entered:lines]
+            for undo, what in ((b"\x1b]104\x1b\\", "the palette reset"),
+                               (b"\x1b[?25h", "the cursor shown"), (b"\x1b[0m", "attributes reset")):
+                check(tail.rfind(undo) > tail.rfind(b"\x1b]4;"), "%s is missing at the end" % what)
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+            os.close(master)
+            os.close(slave)
+        return lambda: None
+    return run
+
+
+def wait_catching(pid, number):
+    deadline = time.time() + 10
+    while time.time() < deadline:
+        try:
+            with open("/proc/%d/status" % pid) as f:
+                for line in f:
+                    if line.startswith("SigCgt:") and int(line.split()[1], 16) >> (number - 1) & 1:
+                        return
+        except OSError:
+            pass
+        time.sleep(0.0005)
+    raise Failure("it never came to handle the signal")
+
+
 def table(advert):
     return [
         ("a key ends it", key(advert)),
@@ -330,7 +413,11 @@ def table(advert):
         ("the terminal closes under it", terminal_closes(advert)),
         ("no terminal at all", no_terminal(advert)),
         ("in xterm the picture moves", in_xterm(advert)),
-    ]
+        ("on a pty, a key: everything undone", in_a_pty(advert)),
+    ] + [("on a pty, %s during the %s: everything undone" % (signal.Signals(n).name, phase),
+          in_a_pty(advert, n, phase))
+         for n in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
+         for phase in ("start-up", "scrolling", "fade-out")]
 
 
 def main():
