@@ -1,7 +1,6 @@
 #include "frontends/terminal/cell_picture.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <iterator>
 
@@ -26,19 +25,45 @@ uint32_t Rgb(const DacColor& c) {
          DacLevelTo8Bit(c.blue);
 }
 
-void Append(std::string& out, const char* format, auto... values) {
-  char text[64];
-  const int n = std::snprintf(text, sizeof text, format, values...);
-  out.append(text, static_cast<size_t>(n));
+// Decimal numbers, written by hand: this runs for every cell sent, and
+// printf's machinery costs more than the rest of the encoding.
+void AppendNumber(std::string& out, uint32_t value) {
+  char digits[10];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (n > 0) {
+    out += digits[--n];
+  }
+}
+
+void AppendHexByte(std::string& out, uint8_t value) {
+  constexpr char kHex[] = "0123456789abcdef";
+  out += kHex[value >> 4];
+  out += kHex[value & 0xF];
 }
 
 }  // namespace
 
 void CellSampler::Sample(const Screen& screen, const CellLayout& layout, ColourMode mode,
                          const RowMotion& motion, std::vector<Cell>& cells) {
-  cells.assign(static_cast<size_t>(layout.width) * layout.height, Cell{0, 0});
+  const size_t count = static_cast<size_t>(layout.width) * layout.height;
+  // What was sampled last time still stands where neither of a row's
+  // source rows nor its motion changed, and, for 24-bit colours, nor the
+  // palette: most of the picture, most of the time.
+  const bool sameGround = haveLast_ && cells.size() == count && layout.width == lastWidth_ &&
+                          layout.sourceY == lastSourceY_ && mode == lastMode_ &&
+                          (mode == ColourMode::kPalette ||
+                           std::memcmp(&lastPalette_, screen.palette, sizeof lastPalette_) == 0);
+  haveLast_ = false;
   if (screen.mode != kGraphicsMode) {
+    cells.assign(count, Cell{0, 0});
     return;
+  }
+  if (!sameGround) {
+    cells.assign(count, Cell{0, 0});
   }
   const int width = layout.width;
   // Cell c of a row moved left by o pixels samples lattice point c + the
@@ -51,8 +76,16 @@ void CellSampler::Sample(const Screen& screen, const CellLayout& layout, ColourM
   const auto colour = [&](uint8_t index) -> uint32_t {
     return mode == ColourMode::kPalette ? index : Rgb(screen.palette->entry[index]);
   };
+  auto unchanged = [&](int y) {
+    return sameGround && lastOffset_[y] == motion.Offset(y) &&
+           std::memcmp(lastPixels_.data() + y * kScreenWidth, screen.pixels + y * kScreenWidth,
+                       kScreenWidth) == 0;
+  };
   Cell* cell = cells.data();
-  for (int row = 0; row < layout.height; ++row) {
+  for (int row = 0; row < layout.height; ++row, cell += width) {
+    if (unchanged(layout.sourceY[2 * row]) && unchanged(layout.sourceY[2 * row + 1])) {
+      continue;
+    }
     const uint8_t* top = screen.pixels + layout.sourceY[2 * row] * kScreenWidth;
     const uint8_t* bottom = screen.pixels + layout.sourceY[2 * row + 1] * kScreenWidth;
     const int topOffset = static_cast<int>(motion.Offset(layout.sourceY[2 * row]) % kScreenWidth);
@@ -63,9 +96,18 @@ void CellSampler::Sample(const Screen& screen, const CellLayout& layout, ColourM
     for (int column = 0; column < width; ++column) {
       const int topX = std::clamp(topLattice[column] - topOffset, 0, kScreenWidth - 1);
       const int bottomX = std::clamp(bottomLattice[column] - bottomOffset, 0, kScreenWidth - 1);
-      *cell++ = Cell{colour(top[topX]), colour(bottom[bottomX])};
+      cell[column] = Cell{colour(top[topX]), colour(bottom[bottomX])};
     }
   }
+  std::memcpy(lastPixels_.data(), screen.pixels, kFrameBufferSize);
+  std::memcpy(&lastPalette_, screen.palette, sizeof lastPalette_);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    lastOffset_[y] = motion.Offset(y);
+  }
+  lastWidth_ = layout.width;
+  lastSourceY_ = layout.sourceY;
+  lastMode_ = mode;
+  haveLast_ = true;
 }
 
 void CellEncoder::Reset(const CellLayout& layout) {
@@ -80,7 +122,11 @@ void CellEncoder::Reset(const CellLayout& layout) {
 
 void CellEncoder::MoveTo(int row, int column, std::string& out) {
   if (row != cursorRow_ || column != cursorColumn_) {
-    Append(out, "\033[%d;%dH", layout_.top + row + 1, layout_.left + column + 1);
+    out += "\033[";
+    AppendNumber(out, static_cast<uint32_t>(layout_.top + row + 1));
+    out += ';';
+    AppendNumber(out, static_cast<uint32_t>(layout_.left + column + 1));
+    out += 'H';
     cursorRow_ = row;
     cursorColumn_ = column;
   }
@@ -98,9 +144,17 @@ void CellEncoder::SetColours(const Cell& cell, std::string& out) {
   out += "\033[";
   auto colour = [&](int layer, uint32_t value) {
     if (mode_ == ColourMode::kPalette) {
-      Append(out, "%d;5;%u", layer, value);
+      AppendNumber(out, static_cast<uint32_t>(layer));
+      out += ";5;";
+      AppendNumber(out, value);
     } else {
-      Append(out, "%d;2;%u;%u;%u", layer, value >> 16, (value >> 8) & 0xFF, value & 0xFF);
+      AppendNumber(out, static_cast<uint32_t>(layer));
+      out += ";2;";
+      AppendNumber(out, value >> 16);
+      out += ';';
+      AppendNumber(out, (value >> 8) & 0xFF);
+      out += ';';
+      AppendNumber(out, value & 0xFF);
     }
   };
   if (needForeground) {
@@ -160,7 +214,9 @@ void CellEncoder::ShiftRowIfCheaper(int row, const Cell* cells, std::string& out
   // in at the line's end takes the background, so black it is.
   MoveTo(row, 0, out);
   SetColours(Cell{0, 0}, out);
-  Append(out, "\033[%dP", best);
+  out += "\033[";
+  AppendNumber(out, static_cast<uint32_t>(best));
+  out += 'P';
   for (int c = 0; c < width; ++c) {
     shown[c] = c + best < width ? shown[c + best] : Cell{0, 0};
   }
@@ -180,8 +236,15 @@ void CellEncoder::SendPalette(const std::vector<Cell>& cells, const PaletteSnaps
                      sentColour_[e].blue == c.blue)) {
       continue;
     }
-    Append(out, "\033]4;%d;rgb:%02x/%02x/%02x\033\\", e, DacLevelTo8Bit(c.red),
-           DacLevelTo8Bit(c.green), DacLevelTo8Bit(c.blue));
+    out += "\033]4;";
+    AppendNumber(out, static_cast<uint32_t>(e));
+    out += ";rgb:";
+    AppendHexByte(out, DacLevelTo8Bit(c.red));
+    out += '/';
+    AppendHexByte(out, DacLevelTo8Bit(c.green));
+    out += '/';
+    AppendHexByte(out, DacLevelTo8Bit(c.blue));
+    out += "\033\\";
     sent_[e] = true;
     sentColour_[e] = c;
   }

@@ -17,6 +17,7 @@
 
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,6 +38,8 @@ struct Cell {
 // Samples one retrace's picture into the layout's cells, row by row, each
 // row on a lattice moved with it by `motion` (nearest-neighbour sampling,
 // its phase following the row); text mode shows as black.
+// `cells` is the last call's result, or anything at the first call or
+// after a new layout: rows that have not changed are left as they are.
 class CellSampler {
  public:
   void Sample(const Screen& screen, const CellLayout& layout, ColourMode mode,
@@ -44,6 +47,14 @@ class CellSampler {
 
  private:
   std::vector<int> lattice_;  // x of lattice point j, for two frame widths
+  // What the last call sampled from.
+  bool haveLast_ = false;
+  std::array<uint8_t, kFrameBufferSize> lastPixels_{};
+  PaletteSnapshot lastPalette_{};
+  std::array<int64_t, kScreenHeight> lastOffset_{};
+  int lastWidth_ = 0;
+  std::vector<uint16_t> lastSourceY_;
+  ColourMode lastMode_ = ColourMode::kPalette;
 };
 
 class CellEncoder {
