@@ -21,6 +21,9 @@ import tempfile
 import time
 import tty
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from harness import Failure, Xvfb, check  # noqa: E402
+
 EXPECTED_OUTPUT = (b"The Talvenmoor: +99-42-555017\r\n"
                    b"BTW:'Th\xadz cR/\xb4p wA$ TRaD\xeeD bY VARGUL!'\r\n")
 # The same lines as a UTF-8 terminal must show them.
@@ -28,44 +31,6 @@ EXPECTED_ON_A_TERMINAL = ("The Talvenmoor: +99-42-555017\r\n"
                           "BTW:'Th¡z cR/┤p wA$ TRaDεD bY VARGUL!'\r\n").encode()
 TITLE = "Talvenmoor"
 HANG = 20  # seconds after which a program that has not ended has hung
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
-
-
-class Xvfb:
-    def __init__(self):
-        read, write = os.pipe()
-        self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-            pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as f:
-            number = f.readline().strip()
-        check(number, "Xvfb did not start")
-        self.display = ":" + number
-
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            self.proc.wait(timeout=10)
-
-    def env(self, **extra):
-        env = {k: v for k, v in os.environ.items()
-               if k not in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR")}
-        env["DISPLAY"] = self.display
-        env.update(extra)
-        return {k: v for k, v in env.items() if v is not None}
-
-    def xdotool(self, *args, timeout=20):
-        return subprocess.run(["xdotool"] + list(args), env=self.env(), capture_output=True,
-                              timeout=timeout)
 
 
 def wait_window(x):

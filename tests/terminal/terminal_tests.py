@@ -23,17 +23,11 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from harness import Failure, Xvfb, check  # noqa: E402
+
 EXPECTED_LINES = ["The Talvenmoor: +99-42-555017", "BTW:'Th¡z cR/┤p wA$ TRaDεD bY VARGUL!'"]
 HANG = 20
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 class Tmux:
@@ -156,36 +150,18 @@ def with_lines(t, rc):
         check(line in s, "the screen lacks %r:\n%s" % (line, s))
 
 
-def key(advert):
+def simple(advert, args, act, rc=0, lines=True):
+    """Starts advert with `args`, does `act` to it; then it must end with
+    `rc`, the terminal restored and, if `lines`, the closing lines shown."""
     def run(t):
-        start(t, advert, "--terminal")
-        t.type("q")
-        return lambda: with_lines(t, 0)
+        start(t, advert, args)
+        act(t)
+        return lambda: (with_lines if lines else restored)(t, rc)
     return run
 
 
-def signal_during_run(advert, name):
-    def run(t):
-        start(t, advert, "--terminal")
-        os.kill(pid_of_advert(t), getattr(signal, name))
-        return lambda: with_lines(t, 0)
-    return run
-
-
-def ctrl_c(advert):
-    def run(t):
-        start(t, advert, "--terminal")
-        t.type("C-c")
-        return lambda: with_lines(t, 0)
-    return run
-
-
-def crash(advert):
-    def run(t):
-        start(t, advert, "--terminal")
-        os.kill(pid_of_advert(t), signal.SIGSEGV)
-        return lambda: restored(t, 139)
-    return run
+def send(number):
+    return lambda t: os.kill(pid_of_advert(t), number)
 
 
 def stop_and_continue(advert):
@@ -246,14 +222,6 @@ def no_terminal(advert):
     return run
 
 
-def chooses_the_terminal_without_a_display(advert):
-    def run(t):
-        start(t, advert, "")
-        t.type("q")
-        return lambda: with_lines(t, 0)
-    return run
-
-
 def terminal_closes(advert):
     def run(t):
         start(t, advert, "--terminal")
@@ -280,12 +248,8 @@ def in_xterm(advert):
     def run(t):
         if shutil.which("xterm") is None or shutil.which("Xvfb") is None:
             raise Failure("xterm or Xvfb is not installed")
-        read, write = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0",
-                                 "1280x1024x24", "-nolisten", "tcp"], pass_fds=[write],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        display = ":" + os.fdopen(read).readline().strip()
+        xvfb = Xvfb()
+        display = xvfb.display
         env = {k: v for k, v in t.env.items() if k != "TERM"}
         env["DISPLAY"] = display
         out = os.path.join(t.work, "xterm-out")
@@ -316,7 +280,7 @@ def in_xterm(advert):
                 check(f.read().strip() == "rc=0", "exit code was not 0")
         finally:
             xterm.kill()
-            xvfb.terminate()
+            xvfb.stop()
         return lambda: None
     return run
 
@@ -400,13 +364,14 @@ def wait_catching(pid, number):
 
 def table(advert):
     return [
-        ("a key ends it", key(advert)),
-        ("with no display, advert picks the terminal", chooses_the_terminal_without_a_display(advert)),
-        ("Ctrl-C is a key", ctrl_c(advert)),
-        ("SIGTERM is a key", signal_during_run(advert, "SIGTERM")),
-        ("SIGHUP is a key", signal_during_run(advert, "SIGHUP")),
-        ("SIGINT is a key", signal_during_run(advert, "SIGINT")),
-        ("a crash restores the terminal", crash(advert)),
+        ("a key ends it", simple(advert, "--terminal", lambda t: t.type("q"))),
+        ("with no display, advert picks the terminal", simple(advert, "", lambda t: t.type("q"))),
+        ("Ctrl-C is a key", simple(advert, "--terminal", lambda t: t.type("C-c"))),
+        ("SIGTERM is a key", simple(advert, "--terminal", send(signal.SIGTERM))),
+        ("SIGHUP is a key", simple(advert, "--terminal", send(signal.SIGHUP))),
+        ("SIGINT is a key", simple(advert, "--terminal", send(signal.SIGINT))),
+        ("a crash restores the terminal",
+         simple(advert, "--terminal", send(signal.SIGSEGV), rc=139, lines=False)),
         ("Ctrl-Z restores it, fg comes back", stop_and_continue(advert)),
         ("a resize lays the picture out again", resized(advert)),
         ("a terminal too small shows black and still ends", too_small(advert)),

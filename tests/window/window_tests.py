@@ -14,47 +14,13 @@ import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from harness import Failure, Xvfb, check  # noqa: E402
+
 EXPECTED_OUTPUT = (b"The Talvenmoor: +99-42-555017\r\n"
                    b"BTW:'Th\xadz cR/\xb4p wA$ TRaD\xeeD bY VARGUL!'\r\n")
 TITLE = "Talvenmoor"
 SCREEN = (1280, 1024)
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
-
-
-class Xvfb:
-    def __enter__(self):
-        read, write = os.pipe()
-        self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % SCREEN,
-             "-nolisten", "tcp"], pass_fds=[write], stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as f:
-            number = f.readline().strip()
-        check(number, "Xvfb did not start")
-        self.display = ":" + number
-        return self
-
-    def __exit__(self, *exc):
-        self.proc.terminate()
-        self.proc.wait(timeout=10)
-
-    def env(self):
-        env = dict(os.environ, DISPLAY=self.display)
-        env.pop("WAYLAND_DISPLAY", None)
-        env.pop("SDL_VIDEODRIVER", None)
-        return env
-
-    def run(self, *args, timeout=10):
-        return subprocess.run(list(args), env=self.env(), capture_output=True, timeout=timeout)
 
 
 def start_advert(advert, x, stdout=subprocess.PIPE):
@@ -63,10 +29,10 @@ def start_advert(advert, x, stdout=subprocess.PIPE):
 
 
 def wait_window(x):
-    r = x.run("xdotool", "search", "--sync", "--onlyvisible", "--name", TITLE, timeout=20)
+    r = x.xdotool("search", "--sync", "--onlyvisible", "--name", TITLE, timeout=20)
     check(r.returncode == 0 and r.stdout.split(), "no window appeared")
     wid = r.stdout.split()[0].decode()
-    g = x.run("xdotool", "getwindowgeometry", "--shell", wid)
+    g = x.xdotool("getwindowgeometry", "--shell", wid)
     geometry = dict(line.split("=") for line in g.stdout.decode().split())
     return wid, int(geometry["X"]), int(geometry["Y"]), int(geometry["WIDTH"]), int(
         geometry["HEIGHT"])
@@ -157,7 +123,7 @@ def check_wound_down(proc, what=""):
 
 
 def test_key_ends_it(advert, close):
-    with Xvfb() as x:
+    with Xvfb(SCREEN) as x:
         proc = start_advert(advert, x)
         window = wait_window(x)
         time.sleep(5)  # fade-in, then well past the upper band's first screenful (160 steps)
@@ -168,12 +134,12 @@ def test_key_ends_it(advert, close):
             pic.save("window-test-failure.png")
             proc.kill()
             raise
-        x.run("xdotool", "key", "space")
+        x.xdotool("key", "space")
         check_wound_down(proc)
 
 
 def test_closing_the_window_ends_it(advert, close):
-    with Xvfb() as x:
+    with Xvfb(SCREEN) as x:
         proc = start_advert(advert, x)
         wid = wait_window(x)[0]
         time.sleep(1)
@@ -182,15 +148,15 @@ def test_closing_the_window_ends_it(advert, close):
 
 
 def test_fullscreen_keys_do_not_end_it(advert, close):
-    with Xvfb() as x:
+    with Xvfb(SCREEN) as x:
         proc = start_advert(advert, x)
         wait_window(x)
         time.sleep(1.5)
         for keys in ("F11", "F11", "alt+Return", "alt+Return"):
-            x.run("xdotool", "key", keys)
+            x.xdotool("key", keys)
             time.sleep(0.5)
             check(proc.poll() is None, "%s ended the advert" % keys)
-        x.run("xdotool", "key", "Return")
+        x.xdotool("key", "Return")
         check_wound_down(proc)
 
 
