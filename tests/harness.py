@@ -2,7 +2,9 @@
 an Xvfb of their own."""
 
 import os
+import signal
 import subprocess
+import time
 
 
 class Failure(Exception):
@@ -55,3 +57,19 @@ class Xvfb:
 
     def xdotool(self, *args, timeout=20):
         return self.run("xdotool", *args, timeout=timeout)
+
+
+def wait_catching(pid, number):
+    """Waits until the process catches signal `number`: the earliest a
+    program can answer it at all."""
+    deadline = time.time() + 10
+    while time.time() < deadline:
+        try:
+            with open("/proc/%d/status" % pid) as f:
+                for line in f:
+                    if line.startswith("SigCgt:") and int(line.split()[1], 16) >> (number - 1) & 1:
+                        return
+        except OSError:
+            pass
+        time.sleep(0.0005)
+    raise Failure("it never came to handle %s" % signal.Signals(number).name)

@@ -22,7 +22,7 @@ import time
 import tty
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from harness import Failure, Xvfb, check  # noqa: E402
+from harness import Failure, Xvfb, check, wait_catching  # noqa: E402
 
 EXPECTED_OUTPUT = (b"The Talvenmoor: +99-42-555017\r\n"
                    b"BTW:'Th\xadz cR/\xb4p wA$ TRaD\xeeD bY VARGUL!'\r\n")
@@ -70,22 +70,6 @@ def full_pipe(room=0):
         os.read(read, room)
     fcntl.fcntl(write, fcntl.F_SETFL, flags)
     return read, write
-
-
-def wait_handling(pid, number):
-    """Waits until the process catches `number`: the earliest a program can
-    answer a signal at all, long before its window is open."""
-    deadline = time.time() + 10
-    while time.time() < deadline:
-        try:
-            with open("/proc/%d/status" % pid) as f:
-                for line in f:
-                    if line.startswith("SigCgt:") and int(line.split()[1], 16) >> (number - 1) & 1:
-                        return
-        except OSError:
-            pass
-        time.sleep(0.0005)
-    raise Failure("it never came to handle %s" % signal.Signals(number).name)
 
 
 def blocked_writing(pid):
@@ -150,7 +134,7 @@ def advert(ctx, keys=("space",), stdout="pipe", signal_at=None, env=None, pty_ou
         os.close(stdout_arg)
     try:
         if signal_at and signal_at[1] == "start-up":
-            wait_handling(proc.pid, signal_at[0])
+            wait_catching(proc.pid, signal_at[0])
             proc.send_signal(signal_at[0])
         elif wait_for_window:
             wait_window(x)

@@ -24,7 +24,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from harness import Failure, Xvfb, check  # noqa: E402
+from harness import Failure, Xvfb, check, wait_catching  # noqa: E402
 
 EXPECTED_LINES = ["The Talvenmoor: +99-42-555017", "BTW:'Th¡z cR/┤p wA$ TRaDεD bY VARGUL!'"]
 HANG = 20
@@ -346,20 +346,6 @@ def in_a_pty(advert, number=None, phase=None):
             os.close(slave)
         return lambda: None
     return run
-
-
-def wait_catching(pid, number):
-    deadline = time.time() + 10
-    while time.time() < deadline:
-        try:
-            with open("/proc/%d/status" % pid) as f:
-                for line in f:
-                    if line.startswith("SigCgt:") and int(line.split()[1], 16) >> (number - 1) & 1:
-                        return
-        except OSError:
-            pass
-        time.sleep(0.0005)
-    raise Failure("it never came to handle the signal")
 
 
 def table(advert):
