@@ -29,6 +29,7 @@ TEST(AdvertCommandLine, OptionsAndTheirMistakes) {
   EXPECT_EQ(o->forced, FrontEnd::kTerminal);
   EXPECT_EQ(o->colours, ColourMode::kDirect);
   EXPECT_TRUE(ParseAdvertOptions({"--help"}, error)->help);
+  EXPECT_TRUE(ParseAdvertOptions({"--version"}, error)->version);
   EXPECT_TRUE(ParseAdvertOptions({}, error));
   struct Case {
     std::vector<std::string> args;

@@ -1,6 +1,7 @@
 // advert-dump: the advert's picture after its start-up and N column steps.
 //
 //   advert-dump [--font FILE] [--palette FILE] N
+//   advert-dump --version
 //
 // Runs the advert on the emulated PC's virtual clock up to the end of the
 // fade-in, then N whole column steps (band work and palette rotation, the
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "advert/advert.h"
+#include "advert_version.h"
 #include "display/emulated/emulated_pc.h"
 #include "frontends/process/standard_descriptors.h"
 #include "tools/column_steps.h"
@@ -82,6 +84,10 @@ int main(int argc, char** argv) {
   const char* count = nullptr;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--version") {
+      std::printf("advert-dump %s\n", kAdvertVersion);
+      return 0;
+    }
     if ((arg == "--font" || arg == "--palette") && i + 1 < argc) {
       const char* path = argv[++i];
       if (arg == "--font") {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "advert_version.h"
 #include "frontends/live/signals.h"
 #include "frontends/main/command_line.h"
 #include "frontends/process/standard_descriptors.h"
@@ -39,6 +40,10 @@ int main(int argc, char** argv) {
   }
   if (options->help) {
     std::fputs(kAdvertUsage, stdout);
+    return 0;
+  }
+  if (options->version) {
+    std::printf("advert %s\n", kAdvertVersion);
     return 0;
   }
   const bool onTerminal = isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;

@@ -16,6 +16,7 @@ const char* const kAdvertUsage =
     "                     direct sends 24-bit colours; by default palette for\n"
     "                     xterm and direct for every other terminal\n"
     "  --help             show this and exit\n"
+    "  --version          show the version and exit\n"
     "\n"
     "Exit codes: 0 done, 1 nowhere to show it, 2 a mistake in the command line,\n"
     "255 Ctrl-C while the closing lines were being written.\n";
@@ -27,6 +28,8 @@ std::optional<AdvertOptions> ParseAdvertOptions(const std::vector<std::string>& 
     const std::string& a = args[i];
     if (a == "--help" || a == "-h") {
       o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
     } else if (a == "--window" || a == "--terminal") {
       const FrontEnd f = a == "--window" ? FrontEnd::kWindow : FrontEnd::kTerminal;
       if (o.forced && *o.forced != f) {

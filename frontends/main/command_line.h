@@ -16,6 +16,7 @@ struct AdvertOptions {
   std::optional<FrontEnd> forced;     // --window or --terminal
   std::optional<ColourMode> colours;  // --colours, for the terminal
   bool help = false;
+  bool version = false;
 };
 
 // Parses the arguments after the program's name; on a mistake, returns

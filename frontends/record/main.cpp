@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "advert_version.h"
 #include "display/emulated/standard_output.h"
 #include "frontends/process/standard_descriptors.h"
 #include "frontends/record/frame_writer.h"
@@ -20,7 +21,6 @@ namespace {
 
 constexpr int kWriteError = 1;
 constexpr int kUsageError = 2;
-constexpr const char* kVersion = "advert-record 0.1.0";
 
 int CannotWrite(const std::string& path) {
   std::fprintf(stderr, "advert-record: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options->version) {
-    std::puts(kVersion);
+    std::printf("advert-record %s\n", kAdvertVersion);
     return 0;
   }
   const bool toStandardOutput = options->output == "-";

@@ -1,0 +1,29 @@
+cmake_minimum_required(VERSION 3.25)
+# Installs the build into a staging directory as a package would, checks
+# the tree, and runs the installed advert-record from there.
+#   -DBUILD=... -DSTAGE=...
+file(REMOVE_RECURSE "${STAGE}")
+execute_process(COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${STAGE}
+                        ${CMAKE_COMMAND} --install ${BUILD} --prefix /usr
+                RESULT_VARIABLE rc OUTPUT_QUIET)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${rc}")
+endif()
+file(GLOB_RECURSE installed RELATIVE "${STAGE}" "${STAGE}/*")
+list(SORT installed)
+set(expected usr/bin/advert usr/bin/advert-record usr/share/advert/dos/ADVERT.COM
+             usr/share/advert/dos/README.txt)
+if(NOT installed STREQUAL expected)
+  message(FATAL_ERROR "installed: ${installed}\nexpected: ${expected}")
+endif()
+execute_process(COMMAND ${STAGE}/usr/bin/advert-record --version OUTPUT_VARIABLE version
+                RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0 OR NOT version MATCHES "^advert-record [0-9]+\\.[0-9]+\\.[0-9]+")
+  message(FATAL_ERROR "the installed advert-record --version: ${rc} ${version}")
+endif()
+execute_process(COMMAND ${STAGE}/usr/bin/advert-record --from 70 shot.png
+                WORKING_DIRECTORY ${STAGE} RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT EXISTS ${STAGE}/shot.png)
+  message(FATAL_ERROR "the installed advert-record could not record: ${rc} ${err}")
+endif()
+file(REMOVE_RECURSE "${STAGE}")
