@@ -12,7 +12,8 @@ endif()
 file(GLOB_RECURSE installed RELATIVE "${STAGE}" "${STAGE}/*")
 list(SORT installed)
 set(expected usr/bin/advert usr/bin/advert-record usr/share/advert/dos/ADVERT.COM
-             usr/share/advert/dos/README.txt)
+             usr/share/advert/dos/README.txt usr/share/man/man1/advert-record.1.gz
+             usr/share/man/man6/advert.6.gz)
 if(NOT installed STREQUAL expected)
   message(FATAL_ERROR "installed: ${installed}\nexpected: ${expected}")
 endif()
