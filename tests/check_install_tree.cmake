@@ -12,8 +12,11 @@ endif()
 file(GLOB_RECURSE installed RELATIVE "${STAGE}" "${STAGE}/*")
 list(SORT installed)
 set(expected usr/bin/advert usr/bin/advert-record usr/share/advert/dos/ADVERT.COM
-             usr/share/advert/dos/README.txt usr/share/man/man1/advert-record.1.gz
-             usr/share/man/man6/advert.6.gz)
+             usr/share/advert/dos/README.txt usr/share/applications/advert.desktop)
+foreach(size 128 16 22 24 256 32 48 64)
+  list(APPEND expected usr/share/icons/hicolor/${size}x${size}/apps/advert.png)
+endforeach()
+list(APPEND expected usr/share/man/man1/advert-record.1.gz usr/share/man/man6/advert.6.gz)
 if(NOT installed STREQUAL expected)
   message(FATAL_ERROR "installed: ${installed}\nexpected: ${expected}")
 endif()
