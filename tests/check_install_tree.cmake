@@ -12,7 +12,8 @@ endif()
 file(GLOB_RECURSE installed RELATIVE "${STAGE}" "${STAGE}/*")
 list(SORT installed)
 set(expected usr/bin/advert usr/bin/advert-record usr/share/advert/dos/ADVERT.COM
-             usr/share/advert/dos/README.txt usr/share/applications/advert.desktop)
+             usr/share/advert/dos/README.txt usr/share/applications/advert.desktop
+             usr/share/doc/advert/changelog.gz usr/share/doc/advert/copyright)
 foreach(size 128 16 22 24 256 32 48 64)
   list(APPEND expected usr/share/icons/hicolor/${size}x${size}/apps/advert.png)
 endforeach()
