@@ -17,7 +17,8 @@ set(expected usr/bin/advert usr/bin/advert-record usr/share/advert/dos/ADVERT.CO
 foreach(size 128 16 22 24 256 32 48 64)
   list(APPEND expected usr/share/icons/hicolor/${size}x${size}/apps/advert.png)
 endforeach()
-list(APPEND expected usr/share/man/man1/advert-record.1.gz usr/share/man/man6/advert.6.gz)
+list(APPEND expected usr/share/man/man1/advert-record.1.gz usr/share/man/man6/advert.6.gz
+                     usr/share/metainfo/org.talvenmoor.advert.metainfo.xml)
 if(NOT installed STREQUAL expected)
   message(FATAL_ERROR "installed: ${installed}\nexpected: ${expected}")
 endif()
