@@ -54,8 +54,7 @@ int main(int argc, char** argv) {
       // A display that does not answer leaves the terminal, if there is
       // one and the window was not asked for.
       const bool fallBack = !options->forced && onTerminal;
-      std::string noWindow;
-      const int rc = RunAdvertInWindow(nullptr, fallBack ? &noWindow : nullptr);
+      const int rc = RunAdvertInWindow(nullptr, !fallBack);
       if (rc != kNoWindow) {
         return rc;
       }

@@ -9,12 +9,11 @@
 #include "frontends/live/signals.h"
 #include "frontends/sdl/sdl_window.h"
 
-int RunAdvertInWindow(const std::function<void(const Screen&)>& presented, std::string* noWindow) {
+int RunAdvertInWindow(const std::function<void(const Screen&)>& presented, bool sayWhyNoWindow) {
   std::string error;
   std::unique_ptr<SdlWindow> window = SdlWindow::Open(error);
   if (!window) {
-    if (noWindow != nullptr) {
-      *noWindow = error;
+    if (!sayWhyNoWindow) {
       return kNoWindow;
     }
     std::fprintf(stderr, "advert: %s\n", error.c_str());

@@ -3,19 +3,18 @@
 #pragma once
 
 #include <functional>
-#include <string>
 
 #include "display/emulated/emulated_pc.h"
 
 // What RunAdvertInWindow returns when it could not open a window and was
-// asked to say why rather than print it.
+// told not to say so.
 constexpr int kNoWindow = -1;
 
 // Opens the window, runs the advert until a key (or the window's close, or
 // SIGINT, SIGTERM, SIGHUP) and its wind-down, and returns the exit code: 0,
 // or 1 with a message on standard error when no window can be opened (or,
-// with `noWindow`, kNoWindow and the message there). Called after
+// when `sayWhyNoWindow` is false, kNoWindow and no message). Called after
 // InstallSignalHandlers (frontends/live/signals.h). `presented`, if given,
 // is called after each retrace's picture is shown.
 int RunAdvertInWindow(const std::function<void(const Screen&)>& presented = nullptr,
-                      std::string* noWindow = nullptr);
+                      bool sayWhyNoWindow = true);

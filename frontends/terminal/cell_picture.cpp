@@ -69,9 +69,11 @@ void CellSampler::Sample(const Screen& screen, const CellLayout& layout, ColourM
   // Cell c of a row moved left by o pixels samples lattice point c + the
   // whole cells in o, at that point's centre, where it now is. The lattice
   // repeats every frame width, so o is taken modulo that.
-  lattice_.resize(2 * static_cast<size_t>(width));
-  for (int j = 0; j < 2 * width; ++j) {
-    lattice_[j] = (2 * j + 1) * kScreenWidth / (2 * width);
+  if (lattice_.size() != 2 * static_cast<size_t>(width)) {
+    lattice_.resize(2 * static_cast<size_t>(width));
+    for (int j = 0; j < 2 * width; ++j) {
+      lattice_[j] = (2 * j + 1) * kScreenWidth / (2 * width);
+    }
   }
   const auto colour = [&](uint8_t index) -> uint32_t {
     return mode == ColourMode::kPalette ? index : Rgb(screen.palette->entry[index]);
@@ -142,13 +144,12 @@ void CellEncoder::SetColours(const Cell& cell, std::string& out) {
     return;
   }
   out += "\033[";
-  auto colour = [&](int layer, uint32_t value) {
+  auto colour = [&](uint32_t layer, uint32_t value) {
+    AppendNumber(out, layer);
     if (mode_ == ColourMode::kPalette) {
-      AppendNumber(out, static_cast<uint32_t>(layer));
       out += ";5;";
       AppendNumber(out, value);
     } else {
-      AppendNumber(out, static_cast<uint32_t>(layer));
       out += ";2;";
       AppendNumber(out, value >> 16);
       out += ';';

@@ -46,7 +46,7 @@ class CellSampler {
               const RowMotion& motion, std::vector<Cell>& cells);
 
  private:
-  std::vector<int> lattice_;  // x of lattice point j, for two frame widths
+  std::vector<int> lattice_;  // x of lattice point j, for two frame widths; by width
   // What the last call sampled from.
   bool haveLast_ = false;
   std::array<uint8_t, kFrameBufferSize> lastPixels_{};
@@ -95,4 +95,4 @@ class CellEncoder {
 };
 
 // Undoes what the encoder did to the terminal's palette: OSC 104.
-constexpr const char* kResetPalette = "\033]104\033\\";
+constexpr char kResetPalette[] = "\033]104\033\\";

@@ -19,24 +19,25 @@ constexpr char kEnterScreen[] = "\033[?1049h\033[?25l";
 // attributes reset, the palette back as it was, the cursor shown, the
 // normal screen back.
 constexpr char kLeaveScreen[] = "\033[?2026l\033[0m\033[?25h\033[?1049l";
-constexpr char kLeavePalette[] = "\033]104\033\\";
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGQUIT};
 
 // The terminal as it was, for the handlers: plain data, set before any
-// handler can run.
+// handler can run. Its settings belong to standard input; what entering,
+// leaving and the questions send goes to standard output, which blocks, so
+// that none of it is lost to a full terminal (the pictures go through the
+// non-blocking description instead).
 struct SavedTerminal {
   termios settings;
-  int fd;
   volatile sig_atomic_t entered;
   volatile sig_atomic_t paletteMode;
 };
-SavedTerminal saved{{}, -1, 0, 0};
+SavedTerminal saved{{}, 0, 0};
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t resumed = 0;
 
-void WriteAllTo(int fd, const char* bytes, size_t count) {
+void Send(const char* bytes, size_t count) {
   while (count > 0) {
-    const ssize_t n = write(fd, bytes, count);
+    const ssize_t n = write(STDOUT_FILENO, bytes, count);
     if (n < 0 && errno == EINTR) {
       continue;
     }
@@ -55,10 +56,10 @@ void RestoreTerminal() {
   }
   saved.entered = 0;
   if (saved.paletteMode != 0) {
-    WriteAllTo(saved.fd, kLeavePalette, sizeof kLeavePalette - 1);
+    Send(kResetPalette, sizeof kResetPalette - 1);
   }
-  WriteAllTo(saved.fd, kLeaveScreen, sizeof kLeaveScreen - 1);
-  tcsetattr(saved.fd, TCSAFLUSH, &saved.settings);
+  Send(kLeaveScreen, sizeof kLeaveScreen - 1);
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved.settings);
 }
 
 void OnCrash(int number) {
@@ -81,7 +82,15 @@ void EnterRaw() {
   raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL | INLCR | IGNCR | ISTRIP));
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  tcsetattr(saved.fd, TCSAFLUSH, &raw);
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
+}
+
+void Install(int number, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  sigaction(number, &action, nullptr);
 }
 
 void OnStop(int) {
@@ -96,23 +105,11 @@ void OnStop(int) {
   sigaddset(&stop, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);
   raise(SIGTSTP);  // stopped here until SIGCONT
-  struct sigaction action {};
-  action.sa_handler = OnStop;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGTSTP, &action, nullptr);
+  Install(SIGTSTP, OnStop, SA_RESTART);
   if (wasEntered) {
     resumed = 1;
   }
   errno = savedErrno;
-}
-
-void Install(int number, void (*handler)(int), int flags) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = flags;
-  sigaction(number, &action, nullptr);
 }
 
 }  // namespace
@@ -130,7 +127,6 @@ bool TerminalDevice::Open(std::string& error) {
     error = std::string("cannot open the terminal: ") + std::strerror(errno);
     return false;
   }
-  saved.fd = STDIN_FILENO;
   for (int number : kCrashSignals) {
     Install(number, OnCrash, SA_RESETHAND);
   }
@@ -145,7 +141,7 @@ TerminalAnswers TerminalDevice::Ask(int timeoutMs) {
   // XTVERSION, then DECRQM for mode 2026, then the primary device
   // attributes, which every terminal answers, and last.
   constexpr char kQuestions[] = "\033[>q\033[?2026$p\033[c";
-  WriteAllTo(output_, kQuestions, sizeof kQuestions - 1);
+  Send(kQuestions, sizeof kQuestions - 1);
   std::string heard;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (!answers.answered) {
@@ -162,13 +158,12 @@ TerminalAnswers TerminalDevice::Ask(int timeoutMs) {
       break;
     }
     heard.append(buffer, static_cast<size_t>(n));
-    // The device attributes: ESC [ ? ... c
-    const size_t da = heard.find("\033[?");
-    for (size_t at = da; at != std::string::npos; at = heard.find("\033[?", at + 1)) {
+    // The device attributes, ESC [ ? ... c, come last; DECRQM's answer
+    // has the same start and ends in y.
+    for (size_t at = heard.find("\033[?"); at != std::string::npos && !answers.answered;
+         at = heard.find("\033[?", at + 1)) {
       const size_t end = heard.find_first_of("cy", at);
-      if (end != std::string::npos && heard[end] == 'c') {
-        answers.answered = true;
-      }
+      answers.answered = end != std::string::npos && heard[end] == 'c';
     }
   }
   const size_t version = heard.find("\033P>|");
@@ -183,14 +178,14 @@ TerminalAnswers TerminalDevice::Ask(int timeoutMs) {
   answers.synchronizedOutput = mode != std::string::npos && mode + 10 < heard.size() &&
                                (heard[mode + 8] == '1' || heard[mode + 8] == '2') &&
                                heard[mode + 9] == '$';
-  tcsetattr(saved.fd, TCSAFLUSH, &saved.settings);
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved.settings);
   return answers;
 }
 
 void TerminalDevice::Enter(bool paletteMode) {
   saved.paletteMode = paletteMode ? 1 : 0;
   EnterRaw();
-  WriteAllTo(output_, kEnterScreen, sizeof kEnterScreen - 1);
+  Send(kEnterScreen, sizeof kEnterScreen - 1);
   saved.entered = 1;
 }
 

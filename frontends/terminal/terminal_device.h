@@ -4,9 +4,10 @@
 // back with SIGCONT), and a crash inside the program (restored from the
 // signal handler, with async-signal-safe calls only).
 //
-// Input and output go through descriptions of the terminal of their own,
+// Keys and pictures go through descriptions of the terminal of their own,
 // opened non-blocking, so that the shell's standard input and output keep
-// their flags.
+// their flags; the few sequences that enter, leave and ask go to standard
+// output as it is, so that none of them is lost to a busy terminal.
 
 #pragma once
 

@@ -121,6 +121,16 @@ def errorlevel_lines(run, name, level):
             "ECHO IS> %s.TXT" % name, ":%s_END" % name]
 
 
+def check_run(drive, name, output, what, level, problems):
+    """Adds to `problems` what is wrong with the run that left OUTname.TXT
+    and RCname.TXT (from errorlevel_lines)."""
+    out, rc = read(drive, "OUT%s.TXT" % name), read(drive, "RC%s.TXT" % name).strip()
+    if rc != b"IS":
+        problems.append("%s: ERRORLEVEL was not %d" % (what, level))
+    if out != output:
+        problems.append("%s: OUT.TXT holds %r" % (what, out))
+
+
 def test_low_memory(dosbox, dos_dir, dump):
     # A resident program leaves little memory. With enough for the image,
     # .bss and stack the advert runs as ever; with less it says so and ends
@@ -133,11 +143,7 @@ def test_low_memory(dosbox, dos_dir, dump):
             "ADVERT > OUT.TXT", "RC", level)
         drive = run_dosbox(dosbox, dos_dir, batch, timeout=60)
         try:
-            out, rc = read(drive, "OUT.TXT"), read(drive, "RC.TXT").strip()
-            if rc != b"IS":
-                problems.append("with %d KB free ERRORLEVEL was not %d" % (free_kb, level))
-            if out != output:
-                problems.append("with %d KB free OUT.TXT holds %r" % (free_kb, out))
+            check_run(drive, "", output, "with %d KB free" % free_kb, level, problems)
         finally:
             shutil.rmtree(drive)
     with open(os.path.join(dos_dir, "ADVERT.COM"), "rb") as f:
@@ -161,12 +167,8 @@ def test_ctrl_c_during_the_closing_lines(dosbox, dos_dir, dump):
     try:
         for n, expected, level in [(0, EXPECTED_OUTPUT, 0)] + [
                 (n, writes[n - 1], 255) for n in range(1, 5)]:
-            out, rc = read(drive, "OUT%d.TXT" % n), read(drive, "RC%d.TXT" % n).strip()
             what = "Ctrl-C at write %d" % n if n else "no Ctrl-C"
-            if rc != b"IS":
-                problems.append("%s: ERRORLEVEL was not %d" % (what, level))
-            if out != expected:
-                problems.append("%s: OUT.TXT holds %r" % (what, out))
+            check_run(drive, str(n), expected, what, level, problems)
     finally:
         shutil.rmtree(drive)
     if problems:
