@@ -1,6 +1,8 @@
 #include <SDL_keyboard.h>
 #include <gtest/gtest.h>
 
+#include "display/emulated/keyboard_bios.h"
+#include "frontends/keys/pc_keys.h"
 #include "frontends/sdl/key_mapping.h"
 
 TEST(KeyMapping, HostKeysBecomeWhatThePcKeyboardSends) {
@@ -29,5 +31,42 @@ TEST(KeyMapping, HostKeysBecomeWhatThePcKeyboardSends) {
       EXPECT_EQ(scan, c.scanCode) << SDL_GetScancodeName(c.host);
       EXPECT_EQ(extended, c.extended) << SDL_GetScancodeName(c.host);
     }
+  }
+}
+
+TEST(KeyMapping, TheBrowsersKeyNamesLeadToTheSameScanCodes) {
+  struct Case {
+    const char* code;
+    bool ctrl;
+    SDL_Scancode sameAs;  // SDL_SCANCODE_UNKNOWN: no PC key
+    uint8_t scanCode;
+    bool extended;
+  } cases[] = {
+      {"KeyA", false, SDL_SCANCODE_A, 0x1E, false},
+      {"Digit0", false, SDL_SCANCODE_0, 0x0B, false},
+      {"Space", false, SDL_SCANCODE_SPACE, 0x39, false},
+      {"NumpadEnter", false, SDL_SCANCODE_KP_ENTER, 0x1C, true},
+      {"ArrowLeft", false, SDL_SCANCODE_LEFT, 0x4B, true},
+      {"Numpad4", false, SDL_SCANCODE_KP_4, 0x4B, false},
+      {"IntlBackslash", false, SDL_SCANCODE_NONUSBACKSLASH, 0x56, false},
+      {"ContextMenu", false, SDL_SCANCODE_APPLICATION, 0x5D, true},
+      {"Pause", false, SDL_SCANCODE_PAUSE, kPauseKeyPress.scanCode, kPauseKeyPress.extended},
+      {"Pause", true, SDL_SCANCODE_PAUSE, kBreakKeyPress.scanCode, kBreakKeyPress.extended},
+      {"AudioVolumeMute", false, SDL_SCANCODE_UNKNOWN, 0, false},
+      {"", false, SDL_SCANCODE_UNKNOWN, 0, false},
+  };
+  for (const Case& c : cases) {
+    const std::optional<PcKey> key = PcKeyForCode(c.code, c.ctrl);
+    ASSERT_EQ(key.has_value(), c.sameAs != SDL_SCANCODE_UNKNOWN) << c.code;
+    if (!key) {
+      continue;
+    }
+    EXPECT_EQ(key->scanCode, c.scanCode) << c.code;
+    EXPECT_EQ(key->extended, c.extended) << c.code;
+    uint8_t scan = 0;
+    bool extended = false;
+    ASSERT_TRUE(PcKeyFor(c.sameAs, scan, extended, c.ctrl)) << c.code;
+    EXPECT_EQ(scan, key->scanCode) << c.code;
+    EXPECT_EQ(extended, key->extended) << c.code;
   }
 }

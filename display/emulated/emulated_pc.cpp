@@ -16,11 +16,6 @@ constexpr uint32_t kGraphicsMemoryBase = 0xA0000;
 constexpr uint32_t kTextMemoryBase = 0xB8000;
 constexpr uint8_t kOpenBus = 0xFF;
 
-// A cleared text screen: blanks, light grey on black.
-constexpr uint8_t kBlank = 0x20;
-constexpr uint8_t kLightGreyOnBlack = 0x07;
-constexpr size_t kTextScreenBytes = 80 * 25 * 2;
-
 uint32_t Linear(uint16_t segment, uint16_t offset) {
   return ((static_cast<uint32_t>(segment) << 4) + offset) & kLinearAddressMask;
 }
@@ -119,11 +114,9 @@ uint8_t EmulatedPc::FarLoad(uint16_t segment, uint16_t offset) const {
 void EmulatedPc::SetVideoMode(uint8_t mode) {
   mode_ = mode;
   graphicsMemory_.fill(0);
-  for (size_t i = 0; i < kTextScreenBytes; i += 2) {
-    textMemory_[i] = kBlank;
-    textMemory_[i + 1] = kLightGreyOnBlack;
-  }
-  dac_.LoadPalette(rom_.defaultPalette);
+  text::ClearPage(textMemory_.data());
+  cursor_ = text::Cursor{};
+  dac_.LoadPalette(mode == kTextMode ? text::Mode03DefaultPalette() : rom_.defaultPalette);
 }
 
 bool EmulatedPc::KeyWaiting() {
@@ -141,6 +134,9 @@ void EmulatedPc::TakeKey() {
 }
 
 void EmulatedPc::WriteStandardOutput(const uint8_t* bytes, size_t count) {
+  if (consoleShowsOutput_ && mode_ == kTextMode) {
+    text::Teletype(textMemory_.data(), cursor_, bytes, count);
+  }
   standardOutput_(bytes, count);
 }
 
@@ -185,8 +181,16 @@ void EmulatedPc::AdvanceTo(vga::Dots target) {
 void EmulatedPc::ShowRetrace(uint64_t retrace, vga::Dots time) {
   ++retracesShown_;
   if (retraceObserver_) {
-    retraceObserver_(Screen{retrace, time, mode_, graphicsMemory_.data(), &dac_.Palette()});
+    retraceObserver_(Screen{retrace, time, mode_, graphicsMemory_.data(), &dac_.Palette(),
+                            textMemory_.data(), cursor_});
   }
+}
+
+Screen EmulatedPc::CurrentScreen() {
+  const uint64_t last = nextRetrace_ > 0 ? nextRetrace_ - 1 : 0;
+  return Screen{
+      last,   clock_.Now(), mode_, graphicsMemory_.data(), &dac_.Palette(), textMemory_.data(),
+      cursor_};
 }
 
 void EmulatedPc::SetRetraceObserver(std::function<void(const Screen&)> observer) {

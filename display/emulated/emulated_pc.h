@@ -20,6 +20,7 @@
 #include "display/display.h"
 #include "display/emulated/clock.h"
 #include "display/emulated/keyboard_bios.h"
+#include "display/emulated/text_screen.h"
 #include "display/emulated/vga_dac.h"
 #include "display/emulated/vga_timing.h"
 
@@ -27,9 +28,11 @@
 struct Screen {
   uint64_t retrace;  // retraces are numbered from 0, from time 0
   vga::Dots time;
-  uint8_t mode;                    // only mode 13h shows pixels; text mode shows black
-  const uint8_t* pixels;           // kFrameBufferSize bytes of palette indices
-  const PaletteSnapshot* palette;  // as the DAC holds it
+  uint8_t mode;                       // 13h: `pixels`; 03h: `textPage` and `cursor`
+  const uint8_t* pixels;              // kFrameBufferSize bytes of palette indices
+  const PaletteSnapshot* palette;     // as the DAC holds it
+  const uint8_t* textPage = nullptr;  // text::kPageBytes bytes at B800h
+  text::Cursor cursor{};
 };
 
 // One port access by the program, for tests that check how it was made.
@@ -80,6 +83,11 @@ class EmulatedPc {
   vga::Dots Now() { return clock_.Now(); }
   uint64_t RetracesShown() const { return retracesShown_; }
   const uint8_t* Pixels() const { return graphicsMemory_.data(); }
+  const uint8_t* TextPage() const { return textMemory_.data(); }
+  text::Cursor Cursor() const { return cursor_; }
+  const GlyphTable& Font() const { return rom_.font; }
+  // The screen as it stands now, numbered as the last retrace shown.
+  Screen CurrentScreen();
 
   // Called at the start of every retrace the machine lives through; the
   // observer may hand in keys. On a real-time clock that fell behind, the
@@ -91,6 +99,10 @@ class EmulatedPc {
   void SetPortObserver(std::function<void(const PortAccess&)> observer);
   // Where standard output goes; by default the process's own.
   void SetStandardOutput(std::function<void(const uint8_t*, size_t)> sink);
+  // Whether standard output is also the console, as on a PC where it is
+  // not redirected: in text mode it then goes onto the text screen
+  // through the BIOS teletype as well as to the sink. Off by default.
+  void SetConsoleShowsStandardOutput(bool shows) { consoleShowsOutput_ = shows; }
 
  private:
   void AdvanceTo(vga::Dots target);
@@ -104,6 +116,8 @@ class EmulatedPc {
   std::array<uint8_t, 0x10000> graphicsMemory_{};  // segment A000h
   std::array<uint8_t, 0x8000> textMemory_{};       // segment B800h
   uint8_t mode_ = kTextMode;
+  text::Cursor cursor_{};
+  bool consoleShowsOutput_ = false;
   bool interruptsEnabled_ = true;
   std::deque<KeyEvent> heldKeys_;
   uint64_t nextRetrace_;

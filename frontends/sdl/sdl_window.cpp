@@ -202,11 +202,7 @@ void SdlWindow::HandleEvents(const Events& events) {
         }
         uint8_t scan = 0;
         bool extended = false;
-        if (code == SDL_SCANCODE_PAUSE && (e.key.keysym.mod & KMOD_CTRL) != 0) {
-          scan = kBreakKeyPress.scanCode;  // the keyboard sends Ctrl+Pause as Break
-          extended = kBreakKeyPress.extended;
-          events.key(KeyEvent{scan, extended, down});
-        } else if (PcKeyFor(code, scan, extended)) {
+        if (PcKeyFor(code, scan, extended, (e.key.keysym.mod & KMOD_CTRL) != 0)) {
           events.key(KeyEvent{scan, extended, down});
         }
         break;

@@ -40,6 +40,6 @@ int RunAdvertInWindow(const std::function<void(const Screen&)>& presented, bool 
   RunAdvert();
   EndOfRun();
   // The text mode's cleared screen, until the window closes with the process.
-  window->Present(Screen{0, pc.Now(), pc.Mode(), pc.Pixels(), &pc.Dac().Palette()});
+  window->Present(pc.CurrentScreen());
   return 0;
 }
