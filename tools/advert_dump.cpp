@@ -117,13 +117,7 @@ int main(int argc, char** argv) {
   VirtualClock clock;
   EmulatedPc pc(clock, rom);
   ActiveMachine active(pc);
-  StartAdvert();
-  if (steps > 0) {
-    // A key arrives as the Nth step asks for one: the scroll loop ends
-    // right after that step, before the next one draws anything.
-    PressKeyAtColumnStep(pc, steps);
-    ScrollUntilKey();
-  }
+  RunToColumnStep(pc, steps);
 
   const PaletteSnapshot& palette = pc.Dac().Palette();
   if (std::fwrite(pc.Pixels(), 1, kFrameBufferSize, stdout) != kFrameBufferSize ||

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "advert/advert.h"
+
 void PressKeyAtColumnStep(EmulatedPc& pc, uint64_t step, std::function<bool()> allow) {
   pc.SetKeyPollObserver([&pc, step, allow = std::move(allow), pressed = false]() mutable {
     if (!pressed && pc.RetracesShown() == kFadeRetraces + step && (!allow || allow())) {
@@ -9,4 +11,15 @@ void PressKeyAtColumnStep(EmulatedPc& pc, uint64_t step, std::function<bool()> a
       pressed = true;
     }
   });
+}
+
+void RunToColumnStep(EmulatedPc& pc, uint64_t steps) {
+  StartAdvert();
+  if (steps > 0) {
+    // A key arrives as the last step asks for one: the scroll loop ends
+    // right after that very step, before the next one draws anything.
+    PressKeyAtColumnStep(pc, steps);
+    ScrollUntilKey();
+    pc.SetKeyPollObserver(nullptr);
+  }
 }

@@ -19,3 +19,8 @@ constexpr uint8_t kSpaceScanCode = 0x39;
 // Presses Space as column step `step` asks for a key, if `allow` (when
 // given) still agrees then. Replaces the machine's key poll observer.
 void PressKeyAtColumnStep(EmulatedPc& pc, uint64_t step, std::function<bool()> allow = nullptr);
+
+// Runs the advert's start-up and then exactly `steps` whole column steps
+// (band work and palette rotation, the rotation's last write included),
+// and stops there, the picture as that step left it.
+void RunToColumnStep(EmulatedPc& pc, uint64_t steps);

@@ -2,16 +2,11 @@
 
 #include <cerrno>
 #include <ctime>
+#include <utility>
 
 namespace {
 
 constexpr int64_t kNanosecondsPerSecond = 1'000'000'000;
-
-int64_t MonotonicNanoseconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * kNanosecondsPerSecond + ts.tv_nsec;
-}
 
 // 25.175 MHz: 1 dot = 40000/1007 ns exactly.
 constexpr int64_t DotsToNanoseconds(vga::Dots d) {
@@ -32,7 +27,24 @@ void VirtualClock::WaitUntil(vga::Dots t) {
   }
 }
 
-RealTimeClock::RealTimeClock() : startNanoseconds_(MonotonicNanoseconds()) {}
+int64_t RealTimeClock::MonotonicNanoseconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * kNanosecondsPerSecond + ts.tv_nsec;
+}
+
+void RealTimeClock::SleepOnMonotonicClock(int64_t wake) {
+  timespec ts{};
+  ts.tv_sec = static_cast<time_t>(wake / kNanosecondsPerSecond);
+  ts.tv_nsec = static_cast<long>(wake % kNanosecondsPerSecond);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+  }
+}
+
+RealTimeClock::RealTimeClock(SleepUntil sleepUntil, vga::Dots stall)
+    : sleepUntil_(std::move(sleepUntil)),
+      stall_(stall),
+      startNanoseconds_(MonotonicNanoseconds()) {}
 
 vga::Dots RealTimeClock::Elapsed() const {
   return NanosecondsToDots(MonotonicNanoseconds() - startNanoseconds_);
@@ -40,7 +52,7 @@ vga::Dots RealTimeClock::Elapsed() const {
 
 vga::Dots RealTimeClock::Now() {
   const vga::Dots real = Elapsed();
-  if (real > now_ + vga::kDotsPerFrame) {
+  if (real > now_ + stall_) {
     now_ = real;
   }
   return now_;
@@ -54,11 +66,6 @@ void RealTimeClock::WaitUntil(vga::Dots t) {
     now_ = t;
     return;
   }
-  const int64_t wake = startNanoseconds_ + DotsToNanoseconds(t);
-  timespec ts{};
-  ts.tv_sec = static_cast<time_t>(wake / kNanosecondsPerSecond);
-  ts.tv_nsec = static_cast<long>(wake % kNanosecondsPerSecond);
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-  }
+  sleepUntil_(startNanoseconds_ + DotsToNanoseconds(t));
   now_ = t;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "display/emulated/vga_timing.h"
 
@@ -32,14 +33,29 @@ class VirtualClock final : public Clock {
 // moment is the one last waited for, so wake-up latency does not push the
 // machine off its frame; when the host has fallen more than a frame behind
 // (a stall), the clock jumps to the real time instead of racing to catch up.
+//
+// How it waits is the host's: by default the thread sleeps; a host that
+// must give control back while it waits (a web page, between animation
+// frames) passes its own way, which returns once the monotonic clock has
+// reached the moment given, in nanoseconds.
 class RealTimeClock final : public Clock {
  public:
-  RealTimeClock();
+  using SleepUntil = std::function<void(int64_t monotonicNanoseconds)>;
+  // Falling behind by more than `stall` counts as a stall. A thread that
+  // sleeps wakes within a frame; a page that waits for animation frames
+  // may wake a frame or two late and must still live through every
+  // retrace.
+  explicit RealTimeClock(SleepUntil sleepUntil = SleepOnMonotonicClock,
+                         vga::Dots stall = vga::kDotsPerFrame);
+  static void SleepOnMonotonicClock(int64_t monotonicNanoseconds);
+  static int64_t MonotonicNanoseconds();
   vga::Dots Now() override;
   void WaitUntil(vga::Dots t) override;
 
  private:
   vga::Dots Elapsed() const;
+  SleepUntil sleepUntil_;
+  vga::Dots stall_;
   int64_t startNanoseconds_;
   vga::Dots now_ = 0;
 };

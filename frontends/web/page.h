@@ -1,0 +1,30 @@
+// The C++ side of the web page: what the advert's machine hands the page
+// and how it gives the browser back control. The JavaScript side is in
+// page.js; these are the only calls between the two.
+
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace page {
+
+// Shows a picture of w x h RGBA pixels (row-major, 4 bytes each) in the
+// page's canvas, scaled to the window. Called at most once per animation
+// frame, with the newest picture.
+void Present(const uint8_t* rgba, int w, int h);
+
+// Returns at the browser's next animation frame, the page having gone on
+// meanwhile: the only place the program lets go of control.
+void WaitForAnimationFrame();
+
+// Hands the page text the program wrote to standard output, as UTF-8.
+void StandardOutput(const char* utf8, size_t size);
+
+// Tells the page that the program has ended, with its exit code.
+void Ended(int code);
+
+// Tells the page of a mistake in its address (such as a bad step number).
+void Refused(const char* message);
+
+}  // namespace page

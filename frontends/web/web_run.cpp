@@ -1,0 +1,209 @@
+// The advert in a web page: the same run on the same emulated PC, shown in
+// the page's canvas.
+//
+// The program waits for the retrace in a loop, as on the PC; in a page,
+// control must go back to the browser between animation frames. The
+// real-time clock therefore waits by returning to the browser until its
+// next animation frame (Asyncify keeps the program's stack meanwhile):
+// each animation frame, the machine lives through every retrace whose
+// time has come, at 70.086 Hz whatever the display's rate, and the newest
+// picture is shown. After a stall (a hidden tab) the clock jumps to the
+// present, as it does natively.
+//
+//   ?step=N   holds the picture after the start-up and N column steps, on
+//             the virtual clock, as advert-dump N does.
+
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "advert/advert.h"
+#include "display/emulated/code_page_437.h"
+#include "frontends/keys/pc_keys.h"
+#include "frontends/sdl/picture_scaler.h"
+#include "frontends/web/page.h"
+#include "frontends/web/screen_picture.h"
+#include "tools/column_steps.h"
+
+namespace {
+
+constexpr uint64_t kMostSteps = 100'000'000;
+// Animation frames come at the display's rate, and a browser may drop one
+// or two: only more than a tenth of a second behind is a stall.
+constexpr vga::Dots kStall = vga::kPixelClockHz / 10;
+// The text screen changes only when the cursor blinks: every 8 retraces.
+constexpr uint64_t kCursorPhaseRetraces = 8;
+
+ScreenPicture picture;
+bool pictureIsNew = false;
+EmulatedPc* machine = nullptr;
+bool running = false;
+uint64_t newestRetrace = 0;
+
+void Show(const Screen& screen) {
+  picture.Draw(screen, machine->Font());
+  pictureIsNew = true;
+  newestRetrace = screen.retrace;
+}
+
+void PresentNewest() {
+  if (pictureIsNew) {
+    page::Present(picture.Rgba(), picture.Width(), picture.Height());
+    pictureIsNew = false;
+  }
+}
+
+// The real-time clock's wait: the newest picture goes up, and the browser
+// has control until an animation frame finds the moment come.
+void SleepUntilAnimationFrame(int64_t wake) {
+  do {
+    PresentNewest();
+    page::WaitForAnimationFrame();
+  } while (RealTimeClock::MonotonicNanoseconds() < wake);
+}
+
+void ToPage(const uint8_t* bytes, size_t count) {
+  std::string utf8;
+  for (size_t i = 0; i < count; ++i) {
+    const char32_t c = CodePage437ToUnicode(bytes[i]);
+    if (c < 0x80) {
+      utf8 += static_cast<char>(c);
+    } else if (c < 0x800) {
+      utf8 += static_cast<char>(0xC0 | (c >> 6));
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      utf8 += static_cast<char>(0xE0 | (c >> 12));
+      utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  page::StandardOutput(utf8.data(), utf8.size());
+}
+
+EM_BOOL KeyEvent_(int type, const EmscriptenKeyboardEvent* e, void*) {
+  const std::string_view code = e->code;
+  // The browser keeps its own keys: fullscreen, its tools, its shortcuts.
+  const bool browsers = code == "F11" || code == "F12" || e->ctrlKey || e->metaKey;
+  if (running) {
+    if (const std::optional<PcKey> key = PcKeyForCode(code, e->ctrlKey)) {
+      machine->KeyArrives({key->scanCode, key->extended, type == EMSCRIPTEN_EVENT_KEYDOWN});
+    }
+  }
+  return browsers ? EM_FALSE : EM_TRUE;
+}
+
+// A click or a tap on the picture is a key, for those without a keyboard.
+void Tap() {
+  if (running) {
+    machine->PressAndRelease(kSpaceScanCode);
+  }
+}
+
+EM_BOOL MouseDown(int, const EmscriptenMouseEvent* e, void*) {
+  if (e->button == 0) {
+    Tap();
+  }
+  return EM_FALSE;
+}
+
+EM_BOOL TouchStart(int, const EmscriptenTouchEvent*, void*) {
+  Tap();
+  return EM_TRUE;  // no mouse event made up after it: one tap, one key
+}
+
+// The PC after the program: the text screen, its cursor blinking.
+[[noreturn]] void ShowTextScreenForEver(RealTimeClock& clock) {
+  uint64_t phase = ~uint64_t{0};
+  for (;;) {
+    const uint64_t retrace = std::max(newestRetrace + 1, vga::FirstRetraceFrom(clock.Now()));
+    clock.WaitUntil(vga::RetraceStart(retrace));
+    newestRetrace = retrace;
+    if (retrace / kCursorPhaseRetraces != phase) {
+      phase = retrace / kCursorPhaseRetraces;
+      Screen screen = machine->CurrentScreen();
+      screen.retrace = retrace;
+      Show(screen);
+    }
+  }
+}
+
+int RunLive() {
+  static RealTimeClock clock(SleepUntilAnimationFrame, kStall);
+  static EmulatedPc pc(clock);
+  machine = &pc;
+  pc.SetConsoleShowsStandardOutput(true);
+  pc.SetStandardOutput(ToPage);
+  pc.SetRetraceObserver(Show);
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, KeyEvent_);
+  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, KeyEvent_);
+  emscripten_set_mousedown_callback("#screen", nullptr, EM_FALSE, MouseDown);
+  emscripten_set_touchstart_callback("#screen", nullptr, EM_FALSE, TouchStart);
+
+  running = true;
+  {
+    ActiveMachine active(pc);
+    RunAdvert();
+  }
+  running = false;
+  page::Ended(0);
+  ShowTextScreenForEver(clock);
+}
+
+int HoldColumnStep(const char* count) {
+  const std::string_view digits = count;
+  char* end = nullptr;
+  const unsigned long long steps = std::strtoull(count, &end, 10);
+  if (digits.empty() || digits.size() > 9 || *end != '\0' ||
+      digits.find_first_not_of("0123456789") != std::string_view::npos || steps > kMostSteps) {
+    page::Refused("step= is a number of column steps, 0 to 100000000");
+    return 2;
+  }
+  VirtualClock clock;
+  static EmulatedPc pc(clock);
+  machine = &pc;
+  {
+    ActiveMachine active(pc);
+    RunToColumnStep(pc, steps);
+  }
+  Show(pc.CurrentScreen());
+  PresentNewest();
+  return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+// For the page and its tests: where the picture goes in a canvas of w x h.
+EMSCRIPTEN_KEEPALIVE const int* advert_fit_picture(int w, int h) {
+  static int rect[4];
+  const PictureRect r = FitPicture(w, h);
+  rect[0] = r.x;
+  rect[1] = r.y;
+  rect[2] = r.w;
+  rect[3] = r.h;
+  return rect;
+}
+
+// The number of the newest retrace shown, and how many the machine lived
+// through: the first moves at 70.086 Hz, the second falls behind it only
+// after a stall.
+EMSCRIPTEN_KEEPALIVE double advert_newest_retrace() {
+  return static_cast<double>(newestRetrace);
+}
+EMSCRIPTEN_KEEPALIVE double advert_retraces_shown() {
+  return machine ? static_cast<double>(machine->RetracesShown()) : 0;
+}
+
+}  // extern "C"
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string_view(argv[1]) == "--step") {
+    return HoldColumnStep(argv[2]);
+  }
+  return RunLive();
+}

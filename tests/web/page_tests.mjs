@@ -1,0 +1,220 @@
+// The web page in the system's Chromium, headless, driven by puppeteer-core:
+// its pictures against the native advert's, a real key through to the text
+// screen, the rate of retraces, and a page that fetches only its own files
+// and logs no error.
+//
+//   node page_tests.mjs SITE_DIR ADVERT_DUMP ADVERT_RECORD
+//
+// CHROMIUM names the browser when it is not /usr/bin/chromium or on PATH.
+// Each case prints ok or FAIL with its name; the exit code is the number
+// of failures.
+
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { createServer } from "node:http";
+import { tmpdir } from "node:os";
+import { extname, join, normalize } from "node:path";
+import puppeteer from "puppeteer-core";
+
+const [siteDir, advertDump, advertRecord] = process.argv.slice(2);
+if (!siteDir || !advertDump || !advertRecord) {
+  console.error("usage: node page_tests.mjs SITE_DIR ADVERT_DUMP ADVERT_RECORD");
+  process.exit(2);
+}
+if (!existsSync(join(siteDir, "advert.wasm"))) {
+  console.error(`no site in ${siteDir}: build it first (cmake --build --preset web)`);
+  process.exit(2);
+}
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const dir of ["/usr/bin", ...(process.env.PATH || "").split(":")]) {
+    for (const name of ["chromium", "chromium-browser"]) {
+      if (existsSync(join(dir, name))) return join(dir, name);
+    }
+  }
+  console.error("Chromium is missing: install Debian's chromium package, or set CHROMIUM");
+  process.exit(2);
+}
+
+// The site, served as any static server would.
+const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
+const server = createServer((request, response) => {
+  const path = normalize(decodeURIComponent(new URL(request.url, "http://x").pathname));
+  const file = join(siteDir, path === "/" ? "index.html" : path);
+  if (!file.startsWith(siteDir) || !existsSync(file)) {
+    response.writeHead(404).end();
+    return;
+  }
+  response.writeHead(200, { "Content-Type": types[extname(file)] || "application/octet-stream" });
+  response.end(readFileSync(file));
+});
+await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+const origin = `http://127.0.0.1:${server.address().port}`;
+
+const args = ["--disable-gpu", "--no-first-run", "--disable-background-networking",
+              "--disable-component-update", "--disable-sync", "--disable-extensions"];
+if (process.getuid?.() === 0) args.push("--no-sandbox");  // Chromium refuses root otherwise
+const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args });
+
+const problems = [];  // console errors and foreign requests, from every page
+async function open(query, viewport = { width: 1280, height: 960 }) {
+  const page = await browser.newPage();
+  page.on("console", (m) => { if (m.type() === "error" || m.type() === "warn") problems.push(`console ${m.type()}: ${m.text()}`); });
+  page.on("pageerror", (e) => problems.push(`page error: ${e.message}`));
+  page.on("request", (r) => { if (!r.url().startsWith(origin + "/")) problems.push(`request for ${r.url()}`); });
+  page.on("requestfailed", (r) => problems.push(`failed request for ${r.url()}`));
+  await page.setViewport(viewport);
+  await page.goto(`${origin}/${query}`, { waitUntil: "load" });
+  await page.waitForFunction(() => advertPage.timing.firstPicture !== null, { timeout: 10000 });
+  return page;
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The native picture after N column steps, as RGBA.
+function nativePicture(steps) {
+  const dump = execFileSync(advertDump, [String(steps)]);
+  const level = (v) => (v << 2) | (v >> 4);
+  const rgba = new Uint8Array(320 * 200 * 4);
+  for (let i = 0; i < 64000; ++i) {
+    const e = 64000 + 3 * dump[i];
+    rgba.set([level(dump[e]), level(dump[e + 1]), level(dump[e + 2]), 255], 4 * i);
+  }
+  return rgba;
+}
+
+function firstDifference(a, b, width) {
+  for (let i = 0; i < a.length; ++i) {
+    if (a[i] !== b[i]) {
+      const p = i >> 2;
+      return `first difference at (${p % width}, ${Math.floor(p / width)}): ${a[i]} against ${b[i]}`;
+    }
+  }
+  return null;
+}
+
+let failures = 0;
+async function check(name, body) {
+  try {
+    await body();
+    console.log(`ok   ${name}`);
+  } catch (error) {
+    ++failures;
+    console.log(`FAIL ${name}: ${error.message}`);
+  }
+}
+function expect(condition, message) {
+  if (!condition) throw new Error(message);
+}
+
+for (const steps of [0, 100, 1904]) {
+  await check(`step ${steps}: the picture is the native one, and sharp at 1600 x 1200`, async () => {
+    const page = await open(`?step=${steps}`, { width: 1600, height: 1200 });
+    const native = nativePicture(steps);
+    const shown = await page.evaluate(() => {
+      const s = advertPage.source;
+      return Array.from(s.getContext("2d").getImageData(0, 0, s.width, s.height).data);
+    });
+    expect(shown.length === native.length, `the picture is ${shown.length / 4} pixels`);
+    const difference = firstDifference(Uint8Array.from(shown), native, 320);
+    expect(difference === null, difference);
+    // Each pixel 5 x 6 screen pixels, nothing blended: a pixel's middle
+    // and its corners are the pixel's own colour.
+    const scaled = await page.evaluate(() => {
+      const c = document.getElementById("screen");
+      return Array.from(c.getContext("2d").getImageData(0, 0, c.width, c.height).data);
+    });
+    for (let y = 0; y < 200; ++y) {
+      for (let x = 0; x < 320; ++x) {
+        for (const [dx, dy] of [[0, 0], [2, 3], [4, 5]]) {
+          const at = ((y * 6 + dy) * 1600 + x * 5 + dx) * 4;
+          const want = (y * 320 + x) * 4;
+          for (let c = 0; c < 3; ++c) {
+            if (scaled[at + c] !== native[want + c]) {
+              throw new Error(`scaled pixel (${x}, ${y}) +(${dx}, ${dy}) is not the picture's`);
+            }
+          }
+        }
+      }
+    }
+    await page.close();
+  });
+}
+
+await check("a bad step is refused with a message, not run", async () => {
+  const page = await browser.newPage();
+  await page.goto(`${origin}/?step=12x`, { waitUntil: "load" });
+  await page.waitForFunction(() => !document.getElementById("refused").hidden, { timeout: 10000 });
+  const text = await page.$eval("#refused", (e) => e.textContent);
+  expect(text.includes("column steps"), text);
+  await page.close();
+  problems.splice(0, problems.length, ...problems.filter((p) => !p.includes("column steps")));
+});
+
+await check("retraces come at 70.086 Hz, every one lived through", async () => {
+  const page = await open("");
+  const sample = () => page.evaluate(() => [performance.now(), Module._advert_newest_retrace(),
+                                             Module._advert_retraces_shown(), advertPage.timing.presented]);
+  await sleep(500);
+  const [t0, newest0, shown0, presented0] = await sample();
+  await sleep(3000);
+  const [t1, newest1, shown1, presented1] = await sample();
+  const rate = ((newest1 - newest0) * 1000) / (t1 - t0);
+  expect(Math.abs(rate / 70.086 - 1) < 0.01, `${rate.toFixed(3)} retraces a second`);
+  expect(shown1 - shown0 === newest1 - newest0, `${newest1 - newest0} retraces came, ${shown1 - shown0} were lived through`);
+  const pictures = ((presented1 - presented0) * 1000) / (t1 - t0);
+  console.log(`     ${rate.toFixed(3)} retraces and ${pictures.toFixed(1)} pictures a second`);
+  await page.close();
+});
+
+await check("a key: the fade-out, then the text screen with the native closing lines", async () => {
+  const page = await open("");
+  await sleep(1500);  // past the fade-in
+  const atKey = await page.evaluate(() => Module._advert_newest_retrace());
+  await page.keyboard.press("KeyQ");
+  await page.waitForFunction(() => document.getElementById("after").classList.contains("shown"), { timeout: 5000 });
+  const atEnd = await page.evaluate(() => Module._advert_newest_retrace());
+  expect(atEnd - atKey >= 64, `the run ended ${atEnd - atKey} retraces after the key`);
+
+  const dir = mkdtempSync(join(tmpdir(), "advert-web-"));
+  try {
+    execFileSync(advertRecord, ["--key-at-step", "5", "--closing-lines", join(dir, "lines"), join(dir, "run.raw")]);
+    const native = execFileSync("python3", ["-c", "import sys; sys.stdout.write(open(sys.argv[1], 'rb').read().decode('cp437').replace('\\r', ''))", join(dir, "lines")]).toString();
+    const shown = await page.$eval("#closing-lines", (e) => e.textContent);
+    expect(shown === native, `the page shows ${JSON.stringify(shown)}, the advert writes ${JSON.stringify(native)}`);
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+
+  // The text screen: 720 x 400, the two lines in light grey at the top
+  // and nothing below them but the cursor.
+  const screen = await page.evaluate(() => {
+    const s = advertPage.source;
+    const data = s.getContext("2d").getImageData(0, 0, s.width, s.height).data;
+    const lit = (y0, y1) => { let n = 0; for (let y = y0; y < y1; ++y) for (let x = 0; x < s.width; ++x) if (data[(y * s.width + x) * 4] === 170) ++n; return n; };
+    return { w: s.width, h: s.height, lines: lit(0, 32), below: lit(48, 400), cursorRow: lit(32, 48) };
+  });
+  expect(screen.w === 720 && screen.h === 400, `the text screen is ${screen.w} x ${screen.h}`);
+  expect(screen.lines > 500 && screen.below === 0, JSON.stringify(screen));
+  expect(screen.cursorRow === 0 || screen.cursorRow === 18, `cursor row: ${screen.cursorRow} dots lit`);
+  await page.screenshot({ path: join(tmpdir(), "advert-web-text-screen.png") });
+  await page.close();
+});
+
+await check("a tap on the picture ends the advert too", async () => {
+  const page = await open("", { width: 390, height: 844, isMobile: true, hasTouch: true });
+  await sleep(1000);
+  await page.tap("#screen");
+  await page.waitForFunction(() => document.getElementById("after").classList.contains("shown"), { timeout: 5000 });
+  await page.screenshot({ path: join(tmpdir(), "advert-web-phone.png") });
+  await page.close();
+});
+
+await check("the page logs no error and fetches nothing but its own files", async () => {
+  expect(problems.length === 0, problems.join("; "));
+});
+
+await browser.close();
+server.close();
+process.exit(failures);
