@@ -144,8 +144,8 @@ TEST(RecordOptions, TakesTheFormatFromTheEndingAndSecondsAtTheRetraceRate) {
   EXPECT_EQ(Parse({"--seconds", "0.001", "a.y4m"}).retraces, 1u);
   EXPECT_EQ(Parse({"--seconds", "1.5", "a.y4m"}).retraces, 105u);
   EXPECT_EQ(Parse({"--seconds", "007", "a.y4m"}).retraces, 491u);
-  EXPECT_EQ(ExpectedRetraces(Parse({"--key-at-step", "1904", "a.y4m"})), 64u + 1904 + 64);
-  EXPECT_EQ(ExpectedRetraces(Parse({"--key-at-step", "10", "--from", "100", "a.y4m"})), 38u);
+  EXPECT_EQ(ExpectedRetraces(Parse({"--key-at-step", "1904", "a.y4m"})), 64u + 1904 + 64 + 70);
+  EXPECT_EQ(ExpectedRetraces(Parse({"--key-at-step", "10", "--from", "100", "a.y4m"})), 38u + 70);
 }
 
 TEST(Record, APngDecodesToThePictureOfItsRetrace) {
@@ -224,7 +224,7 @@ TEST(Record, AY4mStreamHasItsHeaderAndOneFramePerRetrace) {
        70,
        "YUV4MPEG2 W320 H200 F70086:1000 Ip A5:6 C420jpeg\n"},
       {{"--key-at-step", "3", "--from", "120", "a.y4m"},
-       64 + 3 + 64 - 120,
+       64 + 3 + 64 + 70 - 120,
        "YUV4MPEG2 W320 H200 F70086:1000 Ip A1:1 C420jpeg\n"},
   };
   for (const Case& c : cases) {
@@ -261,7 +261,31 @@ TEST(Record, AWholeRunEndsWithTheClosingLinesWhereAsked) {
     lines.append(reinterpret_cast<const char*>(b), n);
   });
   std::fclose(f);
-  EXPECT_EQ(r.recorded, 64u + 2 + 64);
+  EXPECT_EQ(r.recorded, 64u + 2 + 64 + 70);
   EXPECT_EQ(lines.size(), 29u + 2 + 38 + 2);
   EXPECT_EQ(lines.substr(0, 16), "The Talvenmoor: ");
+}
+
+TEST(Record, AWholeRunEndsOnTheTextScreenWithTheClosingLines) {
+  const auto raw = Record({"--key-at-step", "2", "a.raw"});
+  const size_t run = 64 + 2 + 64;
+  ASSERT_EQ(raw.size(), (run + 70) * kRawFrame);
+  // The last retrace of the fade-out is black; then the text screen.
+  const uint8_t* faded = raw.data() + (run - 1) * kRawFrame;
+  EXPECT_EQ(Colour(raw, run - 1, faded[0]).red, 0);
+  for (size_t k = run; k < run + 70; ++k) {
+    const uint8_t* frame = raw.data() + k * kRawFrame;
+    int lit = 0;
+    for (int i = 0; i < kFrameBufferSize; ++i) {
+      ASSERT_TRUE(frame[i] == 0 || frame[i] == 7) << "frame " << k << " pixel " << i;
+      // The two lines take rows 0 to 15; below them only the cursor, on row 22 or 23.
+      const int y = i / 320;
+      if (frame[i] == 7) {
+        ASSERT_TRUE(y < 16 || ((y == 22 || y == 23) && i % 320 < 4)) << "frame " << k << " " << i;
+        lit += y < 16;
+      }
+    }
+    ASSERT_GT(lit, 300) << "frame " << k;
+    EXPECT_EQ(Colour(raw, k, 7).red, 170);
+  }
 }

@@ -15,7 +15,7 @@ class ScreenPictureTest : public MachineTest {
 
 TEST_F(ScreenPictureTest, TheGraphicsFrameGoesThroughThePaletteAsItStands) {
   RunToColumnStep(pc, 100);
-  picture.Draw(pc.CurrentScreen(), pc.Font());
+  picture.Draw(pc.CurrentScreen());
   ASSERT_EQ(picture.Width(), 320);
   ASSERT_EQ(picture.Height(), 200);
   for (int y = 0; y < 200; y += 7) {
@@ -36,7 +36,7 @@ TEST_F(ScreenPictureTest, TheTextScreenIs720By400InTheTextModesColours) {
   RunAdvert();
   Screen screen = pc.CurrentScreen();
   screen.retrace = 8;  // the cursor is showing
-  picture.Draw(screen, pc.Font());
+  picture.Draw(screen);
   ASSERT_EQ(picture.Width(), 720);
   ASSERT_EQ(picture.Height(), 400);
   int lit = 0;

@@ -133,6 +133,12 @@ void EmulatedPc::TakeKey() {
   }
 }
 
+void EmulatedPc::Idle(uint64_t retraces) {
+  if (retraces > 0) {
+    AdvanceTo(vga::RetraceStart(nextRetrace_ + retraces - 1));
+  }
+}
+
 void EmulatedPc::WriteStandardOutput(const uint8_t* bytes, size_t count) {
   if (consoleShowsOutput_ && mode_ == kTextMode) {
     text::Teletype(textMemory_.data(), cursor_, bytes, count);
@@ -182,15 +188,15 @@ void EmulatedPc::ShowRetrace(uint64_t retrace, vga::Dots time) {
   ++retracesShown_;
   if (retraceObserver_) {
     retraceObserver_(Screen{retrace, time, mode_, graphicsMemory_.data(), &dac_.Palette(),
-                            textMemory_.data(), cursor_});
+                            textMemory_.data(), cursor_, rom_.font});
   }
 }
 
 Screen EmulatedPc::CurrentScreen() {
   const uint64_t last = nextRetrace_ > 0 ? nextRetrace_ - 1 : 0;
   return Screen{
-      last,   clock_.Now(), mode_, graphicsMemory_.data(), &dac_.Palette(), textMemory_.data(),
-      cursor_};
+      last,    clock_.Now(), mode_, graphicsMemory_.data(), &dac_.Palette(), textMemory_.data(),
+      cursor_, rom_.font};
 }
 
 void EmulatedPc::SetRetraceObserver(std::function<void(const Screen&)> observer) {

@@ -33,6 +33,7 @@ struct Screen {
   const PaletteSnapshot* palette;     // as the DAC holds it
   const uint8_t* textPage = nullptr;  // text::kPageBytes bytes at B800h
   text::Cursor cursor{};
+  const uint8_t* font = nullptr;  // the character set text mode shows, as GlyphTable
 };
 
 // One port access by the program, for tests that check how it was made.
@@ -73,6 +74,10 @@ class EmulatedPc {
   void TakeKey();  // waits, retrace by retrace, while the buffer is empty
   void WriteStandardOutput(const uint8_t* bytes, size_t count);
 
+  // After the program: the machine goes on showing its screen for
+  // `retraces` more retraces, as a PC does once a program has ended.
+  void Idle(uint64_t retraces);
+
   // The outside world's view.
   void KeyArrives(const KeyEvent& event);  // held back while interrupts are disabled
   void PressAndRelease(uint8_t scanCode, bool extended = false);
@@ -85,7 +90,6 @@ class EmulatedPc {
   const uint8_t* Pixels() const { return graphicsMemory_.data(); }
   const uint8_t* TextPage() const { return textMemory_.data(); }
   text::Cursor Cursor() const { return cursor_; }
-  const GlyphTable& Font() const { return rom_.font; }
   // The screen as it stands now, numbered as the last retrace shown.
   Screen CurrentScreen();
 

@@ -91,7 +91,7 @@ PaletteSnapshot Mode03DefaultPalette() {
   return palette;
 }
 
-void Render(const uint8_t* page, const GlyphTable& font, Cursor cursor, uint64_t frame,
+void Render(const uint8_t* page, const uint8_t* font, Cursor cursor, uint64_t frame,
             uint8_t* picture) {
   const bool cursorOn = (frame % kCursorBlinkFrames) >= kCursorBlinkFrames / 2;
   const bool blinkingShown = (frame % kCharacterBlinkFrames) < kCharacterBlinkFrames / 2;

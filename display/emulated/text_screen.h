@@ -56,7 +56,8 @@ extern const uint8_t kColourToDacEntry[16];
 
 // The picture of the page in frame `frame` (which decides the blinking):
 // kPictureSize DAC entries, row-major, 720 per row.
-void Render(const uint8_t* page, const GlyphTable& font, Cursor cursor, uint64_t frame,
+// `font` is the character set, kGlyphTableSize bytes as GlyphTable has it.
+void Render(const uint8_t* page, const uint8_t* font, Cursor cursor, uint64_t frame,
             uint8_t* picture);
 
 }  // namespace text

@@ -20,7 +20,12 @@ class FrameWriter {
 
 std::unique_ptr<FrameWriter> MakeFrameWriter(const RecordOptions& options, std::FILE* out);
 
-// The screen as a picture: mode 13h as it is, any other mode black.
+// The screen as a 320 x 200 picture: mode 13h as it is; the text screen
+// brought down from its 720 x 400 dots, each pixel standing for 2 1/4 x 2
+// of them: the dot under its middle across, and of its two rows the lit
+// (not black) one, so that no one-dot line of the lettering is lost; any
+// other mode black. The picture stays
+// good until the next call.
 struct Picture {
   const uint8_t* pixels;
   const PaletteSnapshot* palette;

@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
     return CannotWrite(options->output);
   }
   if (result.recorded == 0) {
-    return UsageError("nothing recorded: the run ended at retrace " +
+    return UsageError("nothing recorded: the recording ended at retrace " +
                       std::to_string(result.lastRetrace) + ", before --from " +
                       std::to_string(options->fromRetrace));
   }

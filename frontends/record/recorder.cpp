@@ -7,7 +7,7 @@
 
 uint64_t ExpectedRetraces(const RecordOptions& o) {
   if (o.keyAtStep) {
-    const uint64_t runLength = kFadeRetraces + *o.keyAtStep + kFadeRetraces;
+    const uint64_t runLength = kFadeRetraces + *o.keyAtStep + kFadeRetraces + kTextScreenRetraces;
     const uint64_t left = runLength > o.fromRetrace ? runLength - o.fromRetrace : 0;
     return o.retraces ? std::min(*o.retraces, left) : left;
   }
@@ -25,6 +25,9 @@ RecordResult RecordAdvert(const RecordOptions& options, FrameWriter& writer,
   bool endedByTheKeyAsked = false;
   const uint64_t expected = ExpectedRetraces(options);
 
+  // The recording shows the PC's own screen, where standard output is the
+  // console: the closing lines stand on the text screen at the end.
+  pc.SetConsoleShowsStandardOutput(true);
   pc.SetStandardOutput([&](const uint8_t* bytes, size_t count) {
     if (endedByTheKeyAsked && closingLines) {
       closingLines(bytes, count);
@@ -61,5 +64,8 @@ RecordResult RecordAdvert(const RecordOptions& options, FrameWriter& writer,
 
   ActiveMachine active(pc);
   RunAdvert();
+  if (!done) {
+    pc.Idle(kTextScreenRetraces);
+  }
   return result;
 }

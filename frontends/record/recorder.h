@@ -17,6 +17,11 @@ struct RecordResult {
   bool writeFailed = false;
 };
 
+// A run recorded to its end goes on for this many retraces after the
+// advert has ended, about a second: the text screen with the closing
+// lines, as the PC shows it then.
+constexpr uint64_t kTextScreenRetraces = 70;
+
 // `closingLines` receives the closing lines of a run ended by the key of
 // --key-at-step (nothing when the recording ends first). `progress` is
 // called with each retrace recorded and the number expected, when known.

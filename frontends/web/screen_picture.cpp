@@ -26,8 +26,8 @@ void Colour(const uint8_t* entries, uint32_t count, const PaletteSnapshot& palet
 
 }  // namespace
 
-void ScreenPicture::Draw(const Screen& screen, const GlyphTable& font) {
-  const bool text = screen.mode == kTextMode && screen.textPage != nullptr;
+void ScreenPicture::Draw(const Screen& screen) {
+  const bool text = screen.mode == kTextMode && screen.textPage != nullptr && screen.font;
   width_ = text ? text::kDotsWide : kScreenWidth;
   height_ = text ? text::kLinesHigh : kScreenHeight;
   const uint32_t count = static_cast<uint32_t>(width_) * static_cast<uint32_t>(height_);
@@ -35,7 +35,7 @@ void ScreenPicture::Draw(const Screen& screen, const GlyphTable& font) {
   const uint8_t* entries = screen.pixels;
   if (text) {
     textDots_.resize(count);
-    text::Render(screen.textPage, font, screen.cursor, screen.retrace, textDots_.data());
+    text::Render(screen.textPage, screen.font, screen.cursor, screen.retrace, textDots_.data());
     entries = textDots_.data();
   }
   Colour(entries, count, *screen.palette, rgba_.data());

@@ -11,8 +11,7 @@
 
 class ScreenPicture {
  public:
-  // Draws the screen; `font` is the character set the text mode shows.
-  void Draw(const Screen& screen, const GlyphTable& font);
+  void Draw(const Screen& screen);
 
   int Width() const { return width_; }
   int Height() const { return height_; }

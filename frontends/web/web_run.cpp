@@ -45,9 +45,18 @@ bool running = false;
 uint64_t newestRetrace = 0;
 
 void Show(const Screen& screen) {
-  picture.Draw(screen, machine->Font());
-  pictureIsNew = true;
   newestRetrace = screen.retrace;
+  // The text screen changes only with the cursor's blinking, after the
+  // program: drawn again when that does.
+  static uint64_t textPhase = ~uint64_t{0};
+  if (screen.mode == kTextMode) {
+    if (screen.retrace / kCursorPhaseRetraces == textPhase) {
+      return;
+    }
+    textPhase = screen.retrace / kCursorPhaseRetraces;
+  }
+  picture.Draw(screen);
+  pictureIsNew = true;
 }
 
 void PresentNewest() {
@@ -115,23 +124,7 @@ EM_BOOL TouchStart(int, const EmscriptenTouchEvent*, void*) {
   return EM_TRUE;  // no mouse event made up after it: one tap, one key
 }
 
-// The PC after the program: the text screen, its cursor blinking.
-[[noreturn]] void ShowTextScreenForEver(RealTimeClock& clock) {
-  uint64_t phase = ~uint64_t{0};
-  for (;;) {
-    const uint64_t retrace = std::max(newestRetrace + 1, vga::FirstRetraceFrom(clock.Now()));
-    clock.WaitUntil(vga::RetraceStart(retrace));
-    newestRetrace = retrace;
-    if (retrace / kCursorPhaseRetraces != phase) {
-      phase = retrace / kCursorPhaseRetraces;
-      Screen screen = machine->CurrentScreen();
-      screen.retrace = retrace;
-      Show(screen);
-    }
-  }
-}
-
-int RunLive() {
+[[noreturn]] void RunLive() {
   static RealTimeClock clock(SleepUntilAnimationFrame, kStall);
   static EmulatedPc pc(clock);
   machine = &pc;
@@ -150,7 +143,10 @@ int RunLive() {
   }
   running = false;
   page::Ended(0);
-  ShowTextScreenForEver(clock);
+  // The PC after the program: the text screen, its cursor blinking.
+  for (;;) {
+    pc.Idle(1);
+  }
 }
 
 int HoldColumnStep(const char* count) {
@@ -205,5 +201,5 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::string_view(argv[1]) == "--step") {
     return HoldColumnStep(argv[2]);
   }
-  return RunLive();
+  RunLive();
 }
