@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "advert/advert.h"
 #include "frontends/web/screen_picture.h"
 #include "machine_fixture.h"
@@ -9,47 +11,68 @@ namespace {
 
 class ScreenPictureTest : public MachineTest {
  protected:
-  const uint8_t* At(int x, int y) const { return picture.Rgba() + 4 * (y * picture.Width() + x); }
+  std::vector<uint8_t> CanvasOf(int w, int h) {
+    const uint8_t* rgba = picture.Canvas(w, h);
+    return std::vector<uint8_t>(rgba, rgba + 4 * static_cast<size_t>(w) * h);
+  }
   ScreenPicture picture;
 };
 
-TEST_F(ScreenPictureTest, TheGraphicsFrameGoesThroughThePaletteAsItStands) {
+TEST_F(ScreenPictureTest, AtFiveBySixEachPixelIsItsPaletteColourOpaque) {
   RunToColumnStep(pc, 100);
-  picture.Draw(pc.CurrentScreen());
-  ASSERT_EQ(picture.Width(), 320);
-  ASSERT_EQ(picture.Height(), 200);
-  for (int y = 0; y < 200; y += 7) {
-    for (int x = 0; x < 320; x += 3) {
-      const DacColor c = Entry(Pixel(x, y));
-      const uint8_t* p = At(x, y);
+  picture.Take(pc.CurrentScreen());
+  const std::vector<uint8_t> canvas = CanvasOf(1600, 1200);
+  for (int y = 0; y < 1200; ++y) {
+    for (int x = 0; x < 1600; ++x) {
+      const DacColor c = Entry(Pixel(x / 5, y / 6));
+      const uint8_t* p = &canvas[4 * (static_cast<size_t>(y) * 1600 + x)];
       ASSERT_EQ(p[0], DacLevelTo8Bit(c.red)) << x << "," << y;
       ASSERT_EQ(p[1], DacLevelTo8Bit(c.green)) << x << "," << y;
       ASSERT_EQ(p[2], DacLevelTo8Bit(c.blue)) << x << "," << y;
-      ASSERT_EQ(p[3], 255);
+      ASSERT_EQ(p[3], 255) << x << "," << y;
     }
   }
 }
 
-TEST_F(ScreenPictureTest, TheTextScreenIs720By400InTheTextModesColours) {
+TEST_F(ScreenPictureTest, BarsAreOpaqueBlackAndAnotherSizeAndBackGivesTheSameCanvas) {
+  RunToColumnStep(pc, 100);
+  picture.Take(pc.CurrentScreen());
+  const std::vector<uint8_t> wide = CanvasOf(1000, 600);  // the picture is 800 x 600 at x 100
+  for (int y = 0; y < 600; y += 5) {
+    for (int x : {0, 99, 900, 999}) {
+      const uint8_t* p = &wide[4 * (static_cast<size_t>(y) * 1000 + x)];
+      ASSERT_TRUE(p[0] == 0 && p[1] == 0 && p[2] == 0 && p[3] == 255) << x << "," << y;
+    }
+  }
+  CanvasOf(300, 900);
+  EXPECT_EQ(CanvasOf(1000, 600), wide);
+}
+
+TEST_F(ScreenPictureTest, TheTextScreenIsDrawnFromIts720By400Dots) {
   pc.SetConsoleShowsStandardOutput(true);
   pc.PressAndRelease(kSpaceScanCode);
   RunAdvert();
   Screen screen = pc.CurrentScreen();
   screen.retrace = 8;  // the cursor is showing
-  picture.Draw(screen);
-  ASSERT_EQ(picture.Width(), 720);
-  ASSERT_EQ(picture.Height(), 400);
+  picture.Take(screen);
+  ASSERT_EQ(picture.SourceWidth(), 720);
+  ASSERT_EQ(picture.SourceHeight(), 400);
+  // At 1440 x 1080 the dots are 2 x 2.7 pixels: 16 dots of a row are 43.2.
+  const std::vector<uint8_t> canvas = CanvasOf(1440, 1080);
   int lit = 0;
-  for (int y = 0; y < 32; ++y) {
-    for (int x = 0; x < 720; ++x) {
-      const uint8_t* p = At(x, y);
-      ASSERT_TRUE((p[0] == 0 || p[0] == 170) && p[0] == p[1] && p[1] == p[2]) << x << "," << y;
-      lit += p[0] == 170;
+  for (int y = 0; y < 1080; ++y) {
+    for (int x = 0; x < 1440; ++x) {
+      const uint8_t* p = &canvas[4 * (static_cast<size_t>(y) * 1440 + x)];
+      ASSERT_TRUE(p[0] == p[1] && p[1] == p[2] && p[0] <= 170) << x << "," << y;
+      if (y >= 130) {  // below the cursor, under the third line
+        ASSERT_EQ(p[0], 0) << x << "," << y;
+      }
+      lit += y < 87 && p[0] == 170;
     }
   }
-  EXPECT_GT(lit, 500);
-  EXPECT_EQ(At(4, 2 * 16 + 13)[0], 170);  // the cursor, under the third line
-  EXPECT_EQ(At(4, 2 * 16 + 12)[0], 0);
+  EXPECT_GT(lit, 4000);
+  EXPECT_EQ(canvas[4 * (static_cast<size_t>(2 * 43.2 + 13 * 2.7 + 1) * 1440 + 4)],
+            170);  // the cursor
 }
 
 }  // namespace

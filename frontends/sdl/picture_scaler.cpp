@@ -100,12 +100,14 @@ std::vector<PictureScaler::Tap> PictureScaler::PlanAxis(int source, int destinat
   return taps;
 }
 
-void PictureScaler::Plan(int w, int h) {
+void PictureScaler::Plan(int w, int h, int sourceW, int sourceH) {
   width_ = std::max(w, 1);
-  const std::vector<Tap> columns = PlanAxis(kScreenWidth, width_);
-  rows_ = PlanAxis(kScreenHeight, std::max(h, 1));
+  sourceW_ = sourceW;
+  sourceH_ = sourceH;
+  const std::vector<Tap> columns = PlanAxis(sourceW_, width_);
+  rows_ = PlanAxis(sourceH_, std::max(h, 1));
   line_.resize(columns.size());
-  coloured_.resize(kFrameBufferSize);
+  coloured_.resize(static_cast<size_t>(sourceW_) * static_cast<size_t>(sourceH_));
   // Neighbouring columns that show the same source pixel are one run.
   columnRuns_.clear();
   for (const Tap& t : columns) {
@@ -116,21 +118,21 @@ void PictureScaler::Plan(int w, int h) {
       columnRuns_.push_back(ColumnRun{t, 1});
     }
   }
-  columnFactor_ = width_ % kScreenWidth == 0 ? width_ / kScreenWidth : 0;
+  columnFactor_ = width_ % sourceW_ == 0 ? width_ / sourceW_ : 0;
   for (int x = 0; x < width_ && columnFactor_ != 0; ++x) {
     const Tap& t = columns[static_cast<size_t>(x)];
     if (t.weight != 0 || t.first != x / columnFactor_) {
       columnFactor_ = 0;
     }
   }
-  spread_.assign(columnFactor_ == 0 ? static_cast<size_t>(kScreenHeight) * columns.size() : 0, 0);
+  spread_.assign(columnFactor_ == 0 ? static_cast<size_t>(sourceH_) * columns.size() : 0, 0);
 }
 
 namespace {
 
-// Each pixel of a 320-pixel row `factor` times over, into `out`.
-void RepeatBy(int factor, const uint32_t* colours, uint32_t* out) {
-  for (int x = 0; x < kScreenWidth; ++x) {
+// Each pixel of a row of `width` `factor` times over, into `out`.
+void RepeatBy(int width, int factor, const uint32_t* colours, uint32_t* out) {
+  for (int x = 0; x < width; ++x) {
     std::fill_n(out, factor, colours[x]);
     out += factor;
   }
@@ -138,13 +140,14 @@ void RepeatBy(int factor, const uint32_t* colours, uint32_t* out) {
 
 #if defined(__SSE2__)
 // The same, 1 to 4 times over, streamed straight to a 16-byte aligned
-// target four source pixels at a time; false for other cases.
-bool StreamRepeated(int factor, const uint32_t* colours, uint32_t* out) {
-  if ((reinterpret_cast<uintptr_t>(out) & 15) != 0 || factor < 1 || factor > 4) {
+// target four source pixels at a time (a width that is a multiple of 4);
+// false for other cases.
+bool StreamRepeated(int width, int factor, const uint32_t* colours, uint32_t* out) {
+  if ((reinterpret_cast<uintptr_t>(out) & 15) != 0 || factor < 1 || factor > 4 || width % 4 != 0) {
     return false;
   }
   auto* to = reinterpret_cast<__m128i*>(out);
-  for (int x = 0; x < kScreenWidth; x += 4) {
+  for (int x = 0; x < width; x += 4) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colours + x));
     switch (factor) {
       case 1:
@@ -170,7 +173,7 @@ bool StreamRepeated(int factor, const uint32_t* colours, uint32_t* out) {
   return true;
 }
 #else
-bool StreamRepeated(int, const uint32_t*, uint32_t*) {
+bool StreamRepeated(int, int, const uint32_t*, uint32_t*) {
   return false;
 }
 #endif
@@ -184,7 +187,7 @@ void PictureScaler::Draw(const uint8_t* pixels, const PaletteSnapshot& palette, 
     const DacColor& c = palette.entry[e];
     colour[e] = DacLevelTo8Bit(c.red) << layout.redShift |
                 DacLevelTo8Bit(c.green) << layout.greenShift |
-                DacLevelTo8Bit(c.blue) << layout.blueShift;
+                DacLevelTo8Bit(c.blue) << layout.blueShift | layout.opaque;
   }
 
   // Each different row is made once, at the picture's own width first;
@@ -193,7 +196,8 @@ void PictureScaler::Draw(const uint8_t* pixels, const PaletteSnapshot& palette, 
   // cache, which the target would only flood.
   // Every pixel is looked up in the palette once.
   uint32_t* coloured = coloured_.data();
-  for (int i = 0; i < kFrameBufferSize; ++i) {
+  const int count = sourceW_ * sourceH_;
+  for (int i = 0; i < count; ++i) {
     coloured[i] = colour[pixels[i]];
   }
   if (columnFactor_ == 0) {
@@ -205,25 +209,27 @@ void PictureScaler::Draw(const uint8_t* pixels, const PaletteSnapshot& palette, 
   // the picture's own width, then spread and streamed to every target row
   // that shows it (most rows repeat) past the cache, which the target would
   // only flood.
-  uint32_t blended[kScreenWidth];
+  blended_.resize(static_cast<size_t>(sourceW_));
+  uint32_t* blended = blended_.data();
   const uint32_t* across = coloured;
   bool lineReady = false;
   for (size_t y = 0; y < rows_.size(); ++y) {
     const Tap& r = rows_[y];
     if (!RepeatsRowAbove(y)) {
-      across = coloured + r.first * kScreenWidth;
+      across = coloured + r.first * sourceW_;
       if (r.weight != 0) {
-        BlendRows(across, coloured + r.second * kScreenWidth, r.weight, blended, kScreenWidth);
+        BlendRows(across, coloured + r.second * sourceW_, r.weight, blended,
+                  static_cast<size_t>(sourceW_));
         across = blended;
       }
       lineReady = false;
     }
     auto* out = reinterpret_cast<uint32_t*>(target + y * static_cast<size_t>(pitch));
-    if (StreamRepeated(columnFactor_, across, out)) {
+    if (StreamRepeated(sourceW_, columnFactor_, across, out)) {
       continue;
     }
     if (!lineReady) {
-      RepeatBy(columnFactor_, across, line_.data());
+      RepeatBy(sourceW_, columnFactor_, across, line_.data());
       lineReady = true;
     }
     StreamRow(line_.data(), out, line_.size());
@@ -240,8 +246,8 @@ void PictureScaler::DrawSpread(const uint32_t* coloured, uint8_t* target, int pi
   // Any other width: every source row is scaled across once, then the
   // target rows are made from those, blending where two rows meet.
   const size_t width = line_.size();
-  for (int y = 0; y < kScreenHeight; ++y) {
-    const uint32_t* across = coloured + y * kScreenWidth;
+  for (int y = 0; y < sourceH_; ++y) {
+    const uint32_t* across = coloured + y * sourceW_;
     uint32_t* to = spread_.data() + y * width;
     for (const ColumnRun& run : columnRuns_) {
       const Tap& t = run.tap;

@@ -1,4 +1,5 @@
-// Scales the 320 x 200 indexed picture to the window's 4:3 rectangle, the
+// Scales an indexed picture (mode 13h's 320 x 200, or the text screen's
+// 720 x 400) to the window's 4:3 rectangle, the
 // way a sharp-scaling port does: each pixel enlarged by whole numbers with
 // nearest neighbour, then only the remainder smoothed, so pixels stay crisp
 // at any window size. Knows nothing of SDL.
@@ -22,14 +23,16 @@ struct PixelLayout {
   int redShift;
   int greenShift;
   int blueShift;
+  uint32_t opaque = 0;  // bits set in every pixel: an alpha channel's
 };
 
 class PictureScaler {
  public:
-  // Prepares drawing at w x h (at least 1 x 1).
-  void Plan(int w, int h);
+  // Prepares drawing a picture of sourceW x sourceH at w x h (at least 1 x 1).
+  void Plan(int w, int h, int sourceW = kScreenWidth, int sourceH = kScreenHeight);
 
-  // Draws the picture into 32-bit pixels, `pitch` bytes per row.
+  // Draws the picture, sourceW x sourceH palette indices, into 32-bit
+  // pixels, `pitch` bytes per row.
   void Draw(const uint8_t* pixels, const PaletteSnapshot& palette, PixelLayout layout,
             uint8_t* target, int pitch);
 
@@ -44,6 +47,8 @@ class PictureScaler {
 
  private:
   int width_ = 0;
+  int sourceW_ = kScreenWidth;
+  int sourceH_ = kScreenHeight;
   // Neighbouring columns that take the same colour, drawn in one go.
   struct ColumnRun {
     Tap tap;
@@ -55,6 +60,7 @@ class PictureScaler {
   std::vector<uint32_t> line_;      // the row being drawn
   std::vector<uint32_t> coloured_;  // the picture in the target's colours
   std::vector<uint32_t> spread_;    // each source row scaled across, at other widths
+  std::vector<uint32_t> blended_;   // a row blended from two, at the source's width
 
   bool RepeatsRowAbove(size_t y) const;
   void DrawSpread(const uint32_t* coloured, uint8_t* target, int pitch);

@@ -4,7 +4,7 @@
 
 // clang-format off
 EM_JS(void, JsPresent, (const uint8_t* rgba, int w, int h), {
-  advertPage.present(HEAPU8.subarray(rgba, rgba + w * h * 4), w, h);
+  advertPage.present(new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4), w, h);
 });
 
 EM_ASYNC_JS(void, JsWaitForAnimationFrame, (), {

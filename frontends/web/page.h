@@ -9,9 +9,9 @@
 
 namespace page {
 
-// Shows a picture of w x h RGBA pixels (row-major, 4 bytes each) in the
-// page's canvas, scaled to the window. Called at most once per animation
-// frame, with the newest picture.
+// Shows w x h RGBA pixels (row-major, 4 bytes each) as the page's canvas,
+// which is that size. Called at most once per animation frame, with the
+// newest picture.
 void Present(const uint8_t* rgba, int w, int h);
 
 // Returns at the browser's next animation frame, the page having gone on

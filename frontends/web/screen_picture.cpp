@@ -1,42 +1,60 @@
 #include "frontends/web/screen_picture.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "display/emulated/text_screen.h"
-#include "display/emulated/vga_dac.h"
 
 namespace {
 
-constexpr uint8_t kOpaque = 0xFF;
-
-void Colour(const uint8_t* entries, uint32_t count, const PaletteSnapshot& palette, uint8_t* rgba) {
-  uint8_t lookup[kPaletteEntries][4];
-  for (int e = 0; e < kPaletteEntries; ++e) {
-    lookup[e][0] = DacLevelTo8Bit(palette.entry[e].red);
-    lookup[e][1] = DacLevelTo8Bit(palette.entry[e].green);
-    lookup[e][2] = DacLevelTo8Bit(palette.entry[e].blue);
-    lookup[e][3] = kOpaque;
-  }
-  for (uint32_t i = 0; i < count; ++i) {
-    const uint8_t* c = lookup[entries[i]];
-    rgba[4 * i] = c[0];
-    rgba[4 * i + 1] = c[1];
-    rgba[4 * i + 2] = c[2];
-    rgba[4 * i + 3] = c[3];
-  }
-}
+constexpr size_t kBytesPerPixel = 4;
+// RGBA in memory is a little-endian 32-bit pixel with red lowest.
+constexpr PixelLayout kRgba{0, 8, 16, 0xFF000000u};
+constexpr uint32_t kOpaqueBlack = 0xFF000000u;
 
 }  // namespace
 
-void ScreenPicture::Draw(const Screen& screen) {
-  const bool text = screen.mode == kTextMode && screen.textPage != nullptr && screen.font;
-  width_ = text ? text::kDotsWide : kScreenWidth;
-  height_ = text ? text::kLinesHigh : kScreenHeight;
-  const uint32_t count = static_cast<uint32_t>(width_) * static_cast<uint32_t>(height_);
-  rgba_.resize(4 * count);
-  const uint8_t* entries = screen.pixels;
-  if (text) {
-    textDots_.resize(count);
-    text::Render(screen.textPage, screen.font, screen.cursor, screen.retrace, textDots_.data());
-    entries = textDots_.data();
+void ScreenPicture::Take(const Screen& screen) {
+  palette_ = *screen.palette;
+  if (screen.mode == kTextMode && screen.textPage != nullptr && screen.font != nullptr) {
+    sourceW_ = text::kDotsWide;
+    sourceH_ = text::kLinesHigh;
+    entries_.resize(text::kPictureSize);
+    text::Render(screen.textPage, screen.font, screen.cursor, screen.retrace, entries_.data());
+    return;
   }
-  Colour(entries, count, *screen.palette, rgba_.data());
+  sourceW_ = kScreenWidth;
+  sourceH_ = kScreenHeight;
+  entries_.resize(kFrameBufferSize);
+  if (screen.mode == kGraphicsMode) {
+    std::memcpy(entries_.data(), screen.pixels, kFrameBufferSize);
+  } else {
+    std::fill(entries_.begin(), entries_.end(), 0);
+    palette_ = PaletteSnapshot{};
+  }
+}
+
+const uint8_t* ScreenPicture::Canvas(int w, int h) {
+  w = std::max(w, 1);
+  h = std::max(h, 1);
+  const PictureRect rect = FitPicture(w, h);
+  if (w != canvasW_ || h != canvasH_) {
+    canvasW_ = w;
+    canvasH_ = h;
+    // The bars are black once and for all; the picture covers the rest.
+    canvas_.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * kBytesPerPixel);
+    auto* pixels = reinterpret_cast<uint32_t*>(canvas_.data());
+    std::fill_n(pixels, static_cast<size_t>(w) * static_cast<size_t>(h), kOpaqueBlack);
+    plannedW_ = 0;
+  }
+  if (plannedW_ != sourceW_ || plannedH_ != sourceH_) {
+    scaler_.Plan(rect.w, rect.h, sourceW_, sourceH_);
+    plannedW_ = sourceW_;
+    plannedH_ = sourceH_;
+  }
+  const size_t pitch = static_cast<size_t>(w) * kBytesPerPixel;
+  uint8_t* origin = canvas_.data() + static_cast<size_t>(rect.y) * pitch +
+                    static_cast<size_t>(rect.x) * kBytesPerPixel;
+  scaler_.Draw(entries_.data(), palette_, kRgba, origin, static_cast<int>(pitch));
+  return canvas_.data();
 }

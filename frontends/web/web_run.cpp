@@ -24,7 +24,6 @@
 #include "advert/advert.h"
 #include "display/emulated/code_page_437.h"
 #include "frontends/keys/pc_keys.h"
-#include "frontends/sdl/picture_scaler.h"
 #include "frontends/web/page.h"
 #include "frontends/web/screen_picture.h"
 #include "tools/column_steps.h"
@@ -40,6 +39,9 @@ constexpr uint64_t kCursorPhaseRetraces = 8;
 
 ScreenPicture picture;
 bool pictureIsNew = false;
+bool pictureTaken = false;
+int canvasW = 1;  // the canvas's size in device pixels, as the page says
+int canvasH = 1;
 EmulatedPc* machine = nullptr;
 bool running = false;
 uint64_t newestRetrace = 0;
@@ -55,13 +57,14 @@ void Show(const Screen& screen) {
     }
     textPhase = screen.retrace / kCursorPhaseRetraces;
   }
-  picture.Draw(screen);
+  picture.Take(screen);
   pictureIsNew = true;
+  pictureTaken = true;
 }
 
 void PresentNewest() {
   if (pictureIsNew) {
-    page::Present(picture.Rgba(), picture.Width(), picture.Height());
+    page::Present(picture.Canvas(canvasW, canvasH), canvasW, canvasH);
     pictureIsNew = false;
   }
 }
@@ -174,15 +177,15 @@ int HoldColumnStep(const char* count) {
 
 extern "C" {
 
-// For the page and its tests: where the picture goes in a canvas of w x h.
-EMSCRIPTEN_KEEPALIVE const int* advert_fit_picture(int w, int h) {
-  static int rect[4];
-  const PictureRect r = FitPicture(w, h);
-  rect[0] = r.x;
-  rect[1] = r.y;
-  rect[2] = r.w;
-  rect[3] = r.h;
-  return rect;
+// The page's canvas has a new size, in device pixels: the picture is
+// drawn again at once, whether or not the run is moving.
+EMSCRIPTEN_KEEPALIVE void advert_canvas_size(int w, int h) {
+  canvasW = w;
+  canvasH = h;
+  if (pictureTaken) {
+    pictureIsNew = true;
+    PresentNewest();
+  }
 }
 
 // The number of the newest retrace shown, and how many the machine lived

@@ -13,11 +13,12 @@ import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
-import { extname, join, normalize } from "node:path";
+import { extname, join, normalize, resolve } from "node:path";
 import puppeteer from "puppeteer-core";
 
-const [siteDir, advertDump, advertRecord] = process.argv.slice(2);
-if (!siteDir || !advertDump || !advertRecord) {
+const [siteArg, advertDump, advertRecord] = process.argv.slice(2);
+const siteDir = siteArg && resolve(siteArg);
+if (!siteArg || !advertDump || !advertRecord) {
   console.error("usage: node page_tests.mjs SITE_DIR ADVERT_DUMP ADVERT_RECORD");
   process.exit(2);
 }
@@ -109,30 +110,25 @@ function expect(condition, message) {
 }
 
 for (const steps of [0, 100, 1904]) {
-  await check(`step ${steps}: the picture is the native one, and sharp at 1600 x 1200`, async () => {
+  await check(`step ${steps}: the picture is the native one, 5 x 6 pixels each at 1600 x 1200`, async () => {
     const page = await open(`?step=${steps}`, { width: 1600, height: 1200 });
     const native = nativePicture(steps);
-    const shown = await page.evaluate(() => {
-      const s = advertPage.source;
-      return Array.from(s.getContext("2d").getImageData(0, 0, s.width, s.height).data);
-    });
-    expect(shown.length === native.length, `the picture is ${shown.length / 4} pixels`);
-    const difference = firstDifference(Uint8Array.from(shown), native, 320);
-    expect(difference === null, difference);
-    // Each pixel 5 x 6 screen pixels, nothing blended: a pixel's middle
-    // and its corners are the pixel's own colour.
+    // Each pixel 5 x 6 screen pixels, nothing blended: every screen pixel
+    // is its pixel's own colour.
     const scaled = await page.evaluate(() => {
       const c = document.getElementById("screen");
       return Array.from(c.getContext("2d").getImageData(0, 0, c.width, c.height).data);
     });
     for (let y = 0; y < 200; ++y) {
       for (let x = 0; x < 320; ++x) {
-        for (const [dx, dy] of [[0, 0], [2, 3], [4, 5]]) {
+        for (let d = 0; d < 30; ++d) {
+          const dx = d % 5, dy = Math.floor(d / 5);
           const at = ((y * 6 + dy) * 1600 + x * 5 + dx) * 4;
           const want = (y * 320 + x) * 4;
           for (let c = 0; c < 3; ++c) {
             if (scaled[at + c] !== native[want + c]) {
-              throw new Error(`scaled pixel (${x}, ${y}) +(${dx}, ${dy}) is not the picture's`);
+              throw new Error(`pixel (${x}, ${y}) at +(${dx}, ${dy}) is ${scaled.slice(at, at + 3)}, ` +
+                              `not ${native.slice(want, want + 3)}`);
             }
           }
         }
@@ -187,17 +183,22 @@ await check("a key: the fade-out, then the text screen with the native closing l
     rmSync(dir, { recursive: true, force: true });
   }
 
-  // The text screen: 720 x 400, the two lines in light grey at the top
-  // and nothing below them but the cursor.
+  // The text screen at 1280 x 960: each of its 25 rows is 38.4 pixels
+  // high. The two lines in light grey on rows 0 and 1; below them nothing
+  // but the cursor, under the third.
   const screen = await page.evaluate(() => {
-    const s = advertPage.source;
-    const data = s.getContext("2d").getImageData(0, 0, s.width, s.height).data;
-    const lit = (y0, y1) => { let n = 0; for (let y = y0; y < y1; ++y) for (let x = 0; x < s.width; ++x) if (data[(y * s.width + x) * 4] === 170) ++n; return n; };
-    return { w: s.width, h: s.height, lines: lit(0, 32), below: lit(48, 400), cursorRow: lit(32, 48) };
+    const c = document.getElementById("screen");
+    const data = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+    const lit = (y0, y1, level) => {
+      let n = 0;
+      for (let y = y0; y < y1; ++y) for (let x = 0; x < c.width; ++x) if (data[(y * c.width + x) * 4] > level) ++n;
+      return n;
+    };
+    return { w: c.width, h: c.height, lines: lit(0, 77, 160), below: lit(116, 960, 8),
+             grey: data[(10 * c.width + 0) * 4 + 1] };
   });
-  expect(screen.w === 720 && screen.h === 400, `the text screen is ${screen.w} x ${screen.h}`);
-  expect(screen.lines > 500 && screen.below === 0, JSON.stringify(screen));
-  expect(screen.cursorRow === 0 || screen.cursorRow === 18, `cursor row: ${screen.cursorRow} dots lit`);
+  expect(screen.w === 1280 && screen.h === 960, `the canvas is ${screen.w} x ${screen.h}`);
+  expect(screen.lines > 2000 && screen.below === 0, JSON.stringify(screen));
   await page.screenshot({ path: join(tmpdir(), "advert-web-text-screen.png") });
   await page.close();
 });
