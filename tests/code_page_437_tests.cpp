@@ -27,3 +27,10 @@ TEST(CodePage437, TheUpperHalfIsOneCharacterEachAndNoneOfThemAscii) {
     EXPECT_TRUE(seen.insert(c).second) << "byte " << std::hex << byte << " repeats a character";
   }
 }
+
+TEST(CodePage437, AsUtf8EachByteIsItsCharacterEncoded) {
+  const uint8_t bytes[] = {'T', 'h', 0xAD, 0x0D, 0x0A, 0xB4, 0xEE, 0xDB, 0x00};
+  EXPECT_EQ(CodePage437ToUtf8(bytes, sizeof bytes),
+            std::string("Th\u00A1\r\n\u2524\u03B5\u2588") + '\0');
+  EXPECT_EQ(CodePage437ToUtf8(bytes, 0), "");
+}

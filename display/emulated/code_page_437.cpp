@@ -39,3 +39,22 @@ constexpr char32_t kUpperHalf[128] = {
 char32_t CodePage437ToUnicode(uint8_t byte) {
   return byte < kFirstNonAscii ? char32_t{byte} : kUpperHalf[byte - kFirstNonAscii];
 }
+
+std::string CodePage437ToUtf8(const uint8_t* bytes, size_t count) {
+  std::string utf8;
+  for (size_t i = 0; i < count; ++i) {
+    // Every character of the code page is in the Basic Multilingual Plane.
+    const char32_t c = CodePage437ToUnicode(bytes[i]);
+    if (c < 0x80) {
+      utf8 += static_cast<char>(c);
+    } else if (c < 0x800) {
+      utf8 += static_cast<char>(0xC0 | (c >> 6));
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      utf8 += static_cast<char>(0xE0 | (c >> 12));
+      utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return utf8;
+}

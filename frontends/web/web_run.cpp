@@ -79,20 +79,7 @@ void SleepUntilAnimationFrame(int64_t wake) {
 }
 
 void ToPage(const uint8_t* bytes, size_t count) {
-  std::string utf8;
-  for (size_t i = 0; i < count; ++i) {
-    const char32_t c = CodePage437ToUnicode(bytes[i]);
-    if (c < 0x80) {
-      utf8 += static_cast<char>(c);
-    } else if (c < 0x800) {
-      utf8 += static_cast<char>(0xC0 | (c >> 6));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      utf8 += static_cast<char>(0xE0 | (c >> 12));
-      utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  const std::string utf8 = CodePage437ToUtf8(bytes, count);
   page::StandardOutput(utf8.data(), utf8.size());
 }
 
@@ -161,7 +148,7 @@ int HoldColumnStep(const char* count) {
     page::Refused("step= is a number of column steps, 0 to 100000000");
     return 2;
   }
-  VirtualClock clock;
+  static VirtualClock clock;
   static EmulatedPc pc(clock);
   machine = &pc;
   {

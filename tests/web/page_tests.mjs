@@ -164,6 +164,21 @@ await check("retraces come at 70.086 Hz, every one lived through", async () => {
   await page.close();
 });
 
+await check("after a stall the clock jumps to the present, with no burst of catch-up", async () => {
+  const page = await open("");
+  await sleep(1500);
+  const sample = () => page.evaluate(() => [Module._advert_newest_retrace(), Module._advert_retraces_shown()]);
+  const [newest0, shown0] = await sample();
+  await page.evaluate(() => { const t = performance.now(); while (performance.now() - t < 700); });
+  await sleep(100);
+  const [newest1, shown1] = await sample();
+  // 0.8 s is 56 retraces; of those the page can have run only the few
+  // before and after the stall.
+  expect(newest1 - newest0 >= 50, `${newest1 - newest0} retraces on`);
+  expect(shown1 - shown0 <= 20, `${shown1 - shown0} retraces lived through`);
+  await page.close();
+});
+
 await check("a key: the fade-out, then the text screen with the native closing lines", async () => {
   const page = await open("");
   await sleep(1500);  // past the fade-in
