@@ -109,14 +109,19 @@ function expect(condition, message) {
   if (!condition) throw new Error(message);
 }
 
-for (const steps of [0, 100, 1904]) {
-  await check(`step ${steps}: the picture is the native one, 5 x 6 pixels each at 1600 x 1200`, async () => {
-    const page = await open(`?step=${steps}`, { width: 1600, height: 1200 });
+// Steps 1160 and 1460 show the board's two dial-up numbers in the upper band.
+for (const [n, steps] of [0, 100, 1160, 1460, 1904].entries()) {
+  await check(`step ${steps}: the picture is the native one, 5 x 6 pixels each at 1600 x 1200${n % 2 ? "" : " (800 x 600 at 2 device pixels to one)"}`, async () => {
+    // Half of them on a display of two device pixels to the CSS pixel:
+    // the canvas is as sharp there.
+    const viewport = n % 2 ? { width: 1600, height: 1200 } : { width: 800, height: 600, deviceScaleFactor: 2 };
+    const page = await open(`?step=${steps}`, viewport);
     const native = nativePicture(steps);
     // Each pixel 5 x 6 screen pixels, nothing blended: every screen pixel
     // is its pixel's own colour.
     const scaled = await page.evaluate(() => {
       const c = document.getElementById("screen");
+      if (c.width !== 1600 || c.height !== 1200) throw new Error(`the canvas is ${c.width} x ${c.height}`);
       return Array.from(c.getContext("2d").getImageData(0, 0, c.width, c.height).data);
     });
     for (let y = 0; y < 200; ++y) {
@@ -215,6 +220,21 @@ await check("a key: the fade-out, then the text screen with the native closing l
   expect(screen.w === 1280 && screen.h === 960, `the canvas is ${screen.w} x ${screen.h}`);
   expect(screen.lines > 2000 && screen.below === 0, JSON.stringify(screen));
   await page.screenshot({ path: join(tmpdir(), "advert-web-text-screen.png") });
+  await page.close();
+});
+
+await check("the full-screen button makes the page full screen and is not a key", async () => {
+  const page = await open("");
+  await sleep(1000);
+  await page.click("#fullscreen");
+  await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 5000 });
+  await sleep(300);
+  const ended = await page.evaluate(() => document.getElementById("after").classList.contains("shown"));
+  expect(!ended, "the click on the button ended the advert");
+  const focused = await page.evaluate(() => document.activeElement.id);
+  expect(focused === "screen", `focus is on ${focused}, not the picture`);
+  await page.keyboard.press("Enter");
+  await page.waitForFunction(() => document.getElementById("after").classList.contains("shown"), { timeout: 5000 });
   await page.close();
 });
 
