@@ -1,23 +1,18 @@
 #include "frontends/sdl/sdl_window.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
+#include "frontends/sdl/gl_presenter.h"
 #include "frontends/sdl/key_mapping.h"
+#include "frontends/sdl/surface_presenter.h"
 #include "frontends/sdl/video_driver.h"
 #include "frontends/sdl/window_size.h"
 
 namespace {
 
 constexpr const char* kTitle = "The Talvenmoor BBS advert";
-
-int ShiftOf(uint32_t mask) {
-  int shift = 0;
-  while (mask != 0 && (mask & 1) == 0) {
-    mask >>= 1;
-    ++shift;
-  }
-  return shift;
-}
 
 std::string Environment(const char* name) {
   const char* value = std::getenv(name);
@@ -34,6 +29,17 @@ std::string DisplaysNamed() {
     }
   }
   return named;
+}
+
+// Whether the kernel shows a GPU: a DRM render node.
+bool GpuDeviceThere() {
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ignored)) {
+    if (entry.path().filename().string().starts_with("renderD")) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -77,102 +83,108 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(std::string& error) {
     SDL_GetDisplayBounds(0, &usable);
   }
   const WindowSize size = InitialWindowSize(usable.w, usable.h);
-  SDL_Window* window =
-      SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
-                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  const std::string forced = Environment("ADVERT_RENDERING");
+  if (!forced.empty() && forced != "gpu" && forced != "software") {
+    error = "ADVERT_RENDERING is '" + forced + "'; it is gpu or software";
+    SDL_Quit();
+    return nullptr;
+  }
+  PathFacts facts{forced, GpuDeviceThere(), ""};
+  const bool probe = WorthProbingGpu(facts);
+  SDL_Window* window = SDL_CreateWindow(
+      kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
+      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (probe ? SDL_WINDOW_OPENGL : 0));
   if (window == nullptr) {
     error = std::string("cannot open a window on the display: ") + SDL_GetError();
     SDL_Quit();
     return nullptr;
   }
   SDL_SetWindowMinimumSize(window, 160, 120);
-  std::unique_ptr<SdlWindow> opened(new SdlWindow(window));
-  // The window surface and its shared memory are made now, before the
-  // advert's clock starts, so that the first retrace is not shown late.
-  if (opened->Replan()) {
-    SDL_UpdateWindowSurface(window);
-    opened->wholeWindowDirty_ = false;
+  std::unique_ptr<Presenter> presenter;
+  if (probe) {
+    std::string renderer;
+    std::string why;
+    std::unique_ptr<GlPresenter> gl = GlPresenter::Create(window, renderer, why);
+    facts.glRenderer = gl ? std::string_view(renderer) : std::string_view();
+    if (ChoosePresentPath(facts) == PresentPath::kGpu) {
+      presenter = std::move(gl);
+    } else if (forced == "gpu") {
+      error = "ADVERT_RENDERING=gpu, but " + why;
+      SDL_DestroyWindow(window);
+      SDL_Quit();
+      return nullptr;
+    } else {
+      // A software rasteriser: the window is made again, for the software
+      // path, without OpenGL.
+      gl.reset();
+      SDL_DestroyWindow(window);
+      window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
+                                size.h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+      if (window == nullptr) {
+        error = std::string("cannot open a window on the display: ") + SDL_GetError();
+        SDL_Quit();
+        return nullptr;
+      }
+      SDL_SetWindowMinimumSize(window, 160, 120);
+    }
+  }
+  const bool gpu = presenter != nullptr;
+  if (!gpu) {
+    presenter = std::make_unique<SurfacePresenter>(window);
+  }
+  std::unique_ptr<SdlWindow> opened(new SdlWindow(window, std::move(presenter), gpu));
+  // The window surface and its shared memory (or the GPU's textures) are
+  // made now, before the advert's clock starts, so that the first retrace
+  // is not shown late.
+  opened->FollowDisplay();
+  if (opened->presenter_->Replan()) {
+    opened->replanNeeded_ = false;
+    static const PaletteSnapshot kBlack{};
+    static const uint8_t kBlank[kFrameBufferSize] = {};
+    opened->presenter_->Present(Screen{0, 0, kGraphicsMode, kBlank, &kBlack});
   }
   return opened;
 }
 
-SdlWindow::SdlWindow(SDL_Window* window) : window_(window) {}
+SdlWindow::SdlWindow(SDL_Window* window, std::unique_ptr<Presenter> presenter, bool gpu)
+    : window_(window), presenter_(std::move(presenter)), gpu_(gpu) {}
 
 SdlWindow::~SdlWindow() {
-  if (staging_ != nullptr) {
-    SDL_FreeSurface(staging_);
-  }
+  presenter_.reset();
   SDL_DestroyWindow(window_);
   SDL_Quit();
 }
 
-bool SdlWindow::Replan() {
-  surface_ = SDL_GetWindowSurface(window_);
-  if (surface_ == nullptr) {
-    return false;
+void SdlWindow::FollowDisplay() {
+  SDL_DisplayMode mode{};
+  const int refresh = SDL_GetWindowDisplayMode(window_, &mode) == 0 ? mode.refresh_rate : 0;
+  pacer_.SetRefreshRate(refresh);
+  if (gpu_) {
+    // Waiting for the refresh only where it is known: where it is not, a
+    // display slower than the VGA would hold the machine back.
+    static_cast<GlPresenter*>(presenter_.get())->WaitForRefresh(refresh > 0);
   }
-  rect_ = FitPicture(surface_->w, surface_->h);
-  scaler_.Plan(rect_.w, rect_.h);
-  const SDL_PixelFormat* f = surface_->format;
-  direct_ = f->BytesPerPixel == 4 && f->Rmask != 0 && f->Gmask != 0 && f->Bmask != 0 &&
-            ((f->Rmask | f->Gmask | f->Bmask) & 0x00FFFFFF) == (f->Rmask | f->Gmask | f->Bmask);
-  if (staging_ != nullptr) {
-    SDL_FreeSurface(staging_);
-    staging_ = nullptr;
-  }
-  if (direct_) {
-    layout_ = PixelLayout{ShiftOf(f->Rmask), ShiftOf(f->Gmask), ShiftOf(f->Bmask)};
-  } else {
-    staging_ = SDL_CreateRGBSurfaceWithFormat(0, rect_.w, rect_.h, 32, SDL_PIXELFORMAT_XRGB8888);
-    layout_ = PixelLayout{16, 8, 0};
-  }
-  SDL_FillRect(surface_, nullptr, SDL_MapRGB(f, 0, 0, 0));
-  wholeWindowDirty_ = true;
-  replanNeeded_ = false;
-  return true;
+  waitsForRefresh_ = gpu_ && refresh > 0;
 }
 
 void SdlWindow::Present(const Screen& screen) {
-  if (replanNeeded_ && !Replan()) {
+  if (!pacer_.ShouldPresent(screen.time)) {
     return;
   }
-  static const PaletteSnapshot kBlack{};
-  static const uint8_t kBlankPixels[kFrameBufferSize] = {};
-  const bool graphics = screen.mode == kGraphicsMode;
-  const uint8_t* pixels = graphics ? screen.pixels : kBlankPixels;
-  const PaletteSnapshot& palette = graphics ? *screen.palette : kBlack;
-
-  SDL_Surface* target = direct_ ? surface_ : staging_;
-  if (target == nullptr) {
-    return;
+  if (replanNeeded_) {
+    if (!presenter_->Replan()) {
+      return;
+    }
+    replanNeeded_ = false;
   }
-  if (SDL_MUSTLOCK(target)) {
-    SDL_LockSurface(target);
-  }
-  uint8_t* origin = static_cast<uint8_t*>(target->pixels);
-  if (direct_) {
-    origin += rect_.y * target->pitch + rect_.x * 4;
-  }
-  scaler_.Draw(pixels, palette, layout_, origin, target->pitch);
-  if (SDL_MUSTLOCK(target)) {
-    SDL_UnlockSurface(target);
-  }
-  SDL_Rect where{rect_.x, rect_.y, rect_.w, rect_.h};
-  if (!direct_) {
-    SDL_BlitSurface(staging_, nullptr, surface_, &where);
-  }
-  if (wholeWindowDirty_) {
-    SDL_UpdateWindowSurface(window_);
-    wholeWindowDirty_ = false;
-  } else {
-    SDL_UpdateWindowSurfaceRects(window_, &where, 1);
-  }
+  presenter_->Present(screen);
 }
 
 void SdlWindow::ToggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   replanNeeded_ = true;
+  FollowDisplay();
 }
 
 void SdlWindow::HandleEvents(const Events& events) {
@@ -187,6 +199,9 @@ void SdlWindow::HandleEvents(const Events& events) {
             e.window.event == SDL_WINDOWEVENT_EXPOSED ||
             e.window.event == SDL_WINDOWEVENT_RESTORED) {
           replanNeeded_ = true;
+        }
+        if (e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
+          FollowDisplay();
         }
         break;
       case SDL_KEYDOWN:

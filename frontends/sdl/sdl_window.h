@@ -1,7 +1,9 @@
 // The advert's window: shows what the emulated PC hands over at each
 // retrace, and turns the host's keyboard and window events into what the
-// PC would have seen. Drawn in software into SDL's window surface, which
-// costs a fraction of what SDL's renderer costs where there is no GPU.
+// PC would have seen. The picture goes through the GPU where there is a
+// real one, else it is drawn in software into SDL's window surface
+// (presentation.h; ADVERT_RENDERING=gpu or software forces either), and
+// never more often than the display refreshes.
 
 #pragma once
 
@@ -12,7 +14,8 @@
 #include <string>
 
 #include "display/emulated/emulated_pc.h"
-#include "frontends/sdl/picture_scaler.h"
+#include "frontends/sdl/presentation.h"
+#include "frontends/sdl/presenter.h"
 
 class SdlWindow {
  public:
@@ -22,8 +25,15 @@ class SdlWindow {
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
 
-  // Shows one retrace's picture; text mode shows as black.
+  // Hands over one retrace's picture, shown unless the display would not
+  // show it; text mode shows as black.
   void Present(const Screen& screen);
+
+  // Whether showing a picture waits for the display's refresh (the GPU
+  // path, where the rate is known): the run's clock must then allow for a
+  // present that takes up to a refresh period.
+  bool WaitsForRefresh() const { return waitsForRefresh_; }
+  bool OnTheGpu() const { return gpu_; }
 
   struct Events {
     std::function<void(const KeyEvent&)> key;  // a key for the PC
@@ -34,17 +44,15 @@ class SdlWindow {
   void HandleEvents(const Events& events);
 
  private:
-  explicit SdlWindow(SDL_Window* window);
-  bool Replan();
+  SdlWindow(SDL_Window* window, std::unique_ptr<Presenter> presenter, bool gpu);
   void ToggleFullscreen();
+  // Takes the refresh rate of the display the window is on.
+  void FollowDisplay();
 
   SDL_Window* window_;
-  SDL_Surface* surface_ = nullptr;  // owned by the window
-  PictureScaler scaler_;
-  PictureRect rect_{};
-  PixelLayout layout_{};
-  bool direct_ = false;             // the surface takes 32-bit pixels as they are drawn
-  SDL_Surface* staging_ = nullptr;  // otherwise drawn here and converted
-  bool wholeWindowDirty_ = true;
+  std::unique_ptr<Presenter> presenter_;
+  bool gpu_;
+  PresentationPacer pacer_;
+  bool waitsForRefresh_ = false;
   bool replanNeeded_ = true;
 };

@@ -20,7 +20,12 @@ int RunAdvertInWindow(const std::function<void(const Screen&)>& presented, bool 
     return 1;
   }
 
-  RealTimeClock clock;
+  // Where presenting waits for the display's refresh, a present can take
+  // a refresh period: only more than a tenth of a second behind is then a
+  // stall.
+  constexpr vga::Dots kRefreshStall = vga::kPixelClockHz / 10;
+  RealTimeClock clock(RealTimeClock::SleepOnMonotonicClock,
+                      window->OnTheGpu() ? kRefreshStall : vga::kDotsPerFrame);
   EmulatedPc pc(clock);
   pc.SetStandardOutput(WriteClosingLines);
   const SdlWindow::Events events{[&](const KeyEvent& key) { pc.KeyArrives(key); },

@@ -1,0 +1,316 @@
+#include "frontends/sdl/gl_presenter.h"
+
+#include <SDL_opengl.h>
+
+#include <array>
+
+#include "display/emulated/vga_dac.h"
+
+struct GlFunctions {
+  PFNGLACTIVETEXTUREPROC ActiveTexture;
+  PFNGLATTACHSHADERPROC AttachShader;
+  PFNGLBINDATTRIBLOCATIONPROC BindAttribLocation;
+  void(APIENTRY* BindTexture)(GLenum, GLuint);
+  void(APIENTRY* Clear)(GLbitfield);
+  void(APIENTRY* ClearColor)(GLclampf, GLclampf, GLclampf, GLclampf);
+  PFNGLCOMPILESHADERPROC CompileShader;
+  PFNGLCREATEPROGRAMPROC CreateProgram;
+  PFNGLCREATESHADERPROC CreateShader;
+  PFNGLDELETEPROGRAMPROC DeleteProgram;
+  PFNGLDELETESHADERPROC DeleteShader;
+  void(APIENTRY* DeleteTextures)(GLsizei, const GLuint*);
+  void(APIENTRY* DrawArrays)(GLenum, GLint, GLsizei);
+  PFNGLENABLEVERTEXATTRIBARRAYPROC EnableVertexAttribArray;
+  void(APIENTRY* GenTextures)(GLsizei, GLuint*);
+  void(APIENTRY* GetIntegerv)(GLenum, GLint*);
+  PFNGLGETPROGRAMIVPROC GetProgramiv;
+  PFNGLGETPROGRAMINFOLOGPROC GetProgramInfoLog;
+  PFNGLGETSHADERIVPROC GetShaderiv;
+  PFNGLGETSHADERINFOLOGPROC GetShaderInfoLog;
+  const GLubyte*(APIENTRY* GetString)(GLenum);
+  PFNGLGETUNIFORMLOCATIONPROC GetUniformLocation;
+  PFNGLLINKPROGRAMPROC LinkProgram;
+  void(APIENTRY* PixelStorei)(GLenum, GLint);
+  void(APIENTRY* ReadPixels)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*);
+  PFNGLSHADERSOURCEPROC ShaderSource;
+  void(APIENTRY* TexImage2D)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum,
+                             const void*);
+  void(APIENTRY* TexParameteri)(GLenum, GLenum, GLint);
+  void(APIENTRY* TexSubImage2D)(GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum,
+                                const void*);
+  PFNGLUNIFORM1IPROC Uniform1i;
+  PFNGLUNIFORM2FPROC Uniform2f;
+  PFNGLUSEPROGRAMPROC UseProgram;
+  PFNGLVERTEXATTRIBPOINTERPROC VertexAttribPointer;
+  void(APIENTRY* Viewport)(GLint, GLint, GLsizei, GLsizei);
+};
+
+namespace {
+
+template <typename F>
+bool Load(F& function, const char* name) {
+  function = reinterpret_cast<F>(SDL_GL_GetProcAddress(name));
+  return function != nullptr;
+}
+
+bool LoadAll(GlFunctions& gl) {
+  return Load(gl.ActiveTexture, "glActiveTexture") && Load(gl.AttachShader, "glAttachShader") &&
+         Load(gl.BindAttribLocation, "glBindAttribLocation") &&
+         Load(gl.BindTexture, "glBindTexture") && Load(gl.Clear, "glClear") &&
+         Load(gl.ClearColor, "glClearColor") && Load(gl.CompileShader, "glCompileShader") &&
+         Load(gl.CreateProgram, "glCreateProgram") && Load(gl.CreateShader, "glCreateShader") &&
+         Load(gl.DeleteProgram, "glDeleteProgram") && Load(gl.DeleteShader, "glDeleteShader") &&
+         Load(gl.DeleteTextures, "glDeleteTextures") && Load(gl.DrawArrays, "glDrawArrays") &&
+         Load(gl.EnableVertexAttribArray, "glEnableVertexAttribArray") &&
+         Load(gl.GenTextures, "glGenTextures") && Load(gl.GetIntegerv, "glGetIntegerv") &&
+         Load(gl.GetProgramiv, "glGetProgramiv") &&
+         Load(gl.GetProgramInfoLog, "glGetProgramInfoLog") &&
+         Load(gl.GetShaderiv, "glGetShaderiv") && Load(gl.GetShaderInfoLog, "glGetShaderInfoLog") &&
+         Load(gl.GetString, "glGetString") && Load(gl.GetUniformLocation, "glGetUniformLocation") &&
+         Load(gl.LinkProgram, "glLinkProgram") && Load(gl.PixelStorei, "glPixelStorei") &&
+         Load(gl.ReadPixels, "glReadPixels") && Load(gl.ShaderSource, "glShaderSource") &&
+         Load(gl.TexImage2D, "glTexImage2D") && Load(gl.TexParameteri, "glTexParameteri") &&
+         Load(gl.TexSubImage2D, "glTexSubImage2D") && Load(gl.Uniform1i, "glUniform1i") &&
+         Load(gl.Uniform2f, "glUniform2f") && Load(gl.UseProgram, "glUseProgram") &&
+         Load(gl.VertexAttribPointer, "glVertexAttribPointer") && Load(gl.Viewport, "glViewport");
+}
+
+constexpr const char* kVertexShader = R"(#version 120
+attribute vec2 corner;
+void main() { gl_Position = vec4(corner, 0.0, 1.0); }
+)";
+
+// A tap texel holds the first source pixel in red (low byte) and green
+// (high byte), the step to the second (0 or 1) in blue, and the second's
+// weight out of 256 in alpha. All arithmetic is on whole numbers below
+// 2^24, which floats hold exactly.
+constexpr const char* kFragmentShader = R"(#version 120
+uniform sampler2D indices;
+uniform sampler2D palette;
+uniform sampler2D columns;
+uniform sampler2D rows;
+uniform vec2 origin;  // the picture's lower left corner, in window pixels
+uniform vec2 size;    // the picture's size
+uniform vec2 source;  // the source picture's size
+
+vec4 Tap(sampler2D taps, float i, float n) {
+  return floor(texture2D(taps, vec2((i + 0.5) / n, 0.5)) * 255.0 + 0.5);
+}
+
+vec3 Colour(float x, float y) {
+  float index = floor(texture2D(indices, (vec2(x, y) + 0.5) / source).r * 255.0 + 0.5);
+  return floor(texture2D(palette, vec2((index + 0.5) / 256.0, 0.5)).rgb * 255.0 + 0.5);
+}
+
+vec3 Blend(vec3 a, vec3 b, float weight) {
+  return floor((a * (256.0 - weight) + b * weight) / 256.0);
+}
+
+void main() {
+  float x = floor(gl_FragCoord.x - origin.x);
+  float y = size.y - 1.0 - floor(gl_FragCoord.y - origin.y);
+  vec4 across = Tap(columns, x, size.x);
+  vec4 down = Tap(rows, y, size.y);
+  float x0 = across.r + 256.0 * across.g, x1 = x0 + across.b;
+  float y0 = down.r + 256.0 * down.g, y1 = y0 + down.b;
+  vec3 top = Blend(Colour(x0, y0), Colour(x1, y0), across.a);
+  vec3 bottom = Blend(Colour(x0, y1), Colour(x1, y1), across.a);
+  gl_FragColor = vec4(Blend(top, bottom, down.a) / 255.0, 1.0);
+}
+)";
+
+constexpr GLfloat kCorners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+
+unsigned Compile(const GlFunctions& gl, GLenum type, const char* text, std::string& error) {
+  const GLuint shader = gl.CreateShader(type);
+  gl.ShaderSource(shader, 1, &text, nullptr);
+  gl.CompileShader(shader);
+  GLint ok = 0;
+  gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    std::array<char, 1024> log{};
+    gl.GetShaderInfoLog(shader, log.size(), nullptr, log.data());
+    error = std::string("a shader does not compile: ") + log.data();
+    gl.DeleteShader(shader);
+    return 0;
+  }
+  return shader;
+}
+
+// The taps of one axis as texels (see the shader).
+std::vector<uint8_t> TapTexels(const std::vector<PictureScaler::Tap>& taps) {
+  std::vector<uint8_t> texels;
+  texels.reserve(taps.size() * 4);
+  for (const PictureScaler::Tap& t : taps) {
+    texels.push_back(static_cast<uint8_t>(t.first & 0xFF));
+    texels.push_back(static_cast<uint8_t>(t.first >> 8));
+    texels.push_back(static_cast<uint8_t>(t.second - t.first));
+    texels.push_back(static_cast<uint8_t>(t.weight));
+  }
+  return texels;
+}
+
+}  // namespace
+
+std::unique_ptr<GlPresenter> GlPresenter::Create(SDL_Window* window, std::string& renderer,
+                                                 std::string& error) {
+  SDL_GLContext context = SDL_GL_CreateContext(window);
+  if (context == nullptr) {
+    error = std::string("no OpenGL context: ") + SDL_GetError();
+    return nullptr;
+  }
+  auto gl = std::make_unique<GlFunctions>();
+  if (!LoadAll(*gl)) {
+    error = "OpenGL 2.1 is not there";
+    SDL_GL_DeleteContext(context);
+    return nullptr;
+  }
+  const GLubyte* name = gl->GetString(GL_RENDERER);
+  renderer = name == nullptr ? "" : reinterpret_cast<const char*>(name);
+  std::unique_ptr<GlPresenter> presenter(new GlPresenter(window, context, std::move(gl)));
+  if (!presenter->Build(error)) {
+    return nullptr;
+  }
+  return presenter;
+}
+
+GlPresenter::GlPresenter(SDL_Window* window, SDL_GLContext context, std::unique_ptr<GlFunctions> gl)
+    : window_(window), context_(context), gl_(std::move(gl)) {}
+
+GlPresenter::~GlPresenter() {
+  const GLuint textures[] = {indices_, palette_, columns_, rows_};
+  gl_->DeleteTextures(4, textures);
+  if (program_ != 0) {
+    gl_->DeleteProgram(program_);
+  }
+  SDL_GL_DeleteContext(context_);
+}
+
+bool GlPresenter::Build(std::string& error) {
+  const GlFunctions& gl = *gl_;
+  const GLuint vertex = Compile(gl, GL_VERTEX_SHADER, kVertexShader, error);
+  const GLuint fragment = vertex ? Compile(gl, GL_FRAGMENT_SHADER, kFragmentShader, error) : 0;
+  if (fragment == 0) {
+    return false;
+  }
+  program_ = gl.CreateProgram();
+  gl.AttachShader(program_, vertex);
+  gl.AttachShader(program_, fragment);
+  gl.BindAttribLocation(program_, 0, "corner");
+  gl.LinkProgram(program_);
+  gl.DeleteShader(vertex);
+  gl.DeleteShader(fragment);
+  GLint linked = 0;
+  gl.GetProgramiv(program_, GL_LINK_STATUS, &linked);
+  if (!linked) {
+    std::array<char, 1024> log{};
+    gl.GetProgramInfoLog(program_, log.size(), nullptr, log.data());
+    error = std::string("the shaders do not link: ") + log.data();
+    return false;
+  }
+  gl.UseProgram(program_);
+  GLuint textures[4];
+  gl.GenTextures(4, textures);
+  indices_ = textures[0];
+  palette_ = textures[1];
+  columns_ = textures[2];
+  rows_ = textures[3];
+  const char* names[] = {"indices", "palette", "columns", "rows"};
+  for (int unit = 0; unit < 4; ++unit) {
+    gl.ActiveTexture(GL_TEXTURE0 + unit);
+    gl.BindTexture(GL_TEXTURE_2D, textures[unit]);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl.Uniform1i(gl.GetUniformLocation(program_, names[unit]), unit);
+  }
+  gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
+  gl.ActiveTexture(GL_TEXTURE0);
+  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, kScreenWidth, kScreenHeight, 0, GL_LUMINANCE,
+                GL_UNSIGNED_BYTE, nullptr);
+  gl.ActiveTexture(GL_TEXTURE1);
+  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kPaletteEntries, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                nullptr);
+  gl.Uniform2f(gl.GetUniformLocation(program_, "source"), kScreenWidth, kScreenHeight);
+  gl.EnableVertexAttribArray(0);
+  gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, kCorners);
+  gl.ClearColor(0, 0, 0, 1);
+  return true;
+}
+
+bool GlPresenter::Replan() {
+  SDL_GL_GetDrawableSize(window_, &windowW_, &windowH_);
+  if (windowW_ <= 0 || windowH_ <= 0) {
+    return false;
+  }
+  GLint largest = 0;
+  gl_->GetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+  rect_ = FitPicture(windowW_, windowH_);
+  if (rect_.w > largest || rect_.h > largest) {
+    return false;
+  }
+  const std::vector<uint8_t> across = TapTexels(PictureScaler::PlanAxis(kScreenWidth, rect_.w));
+  const std::vector<uint8_t> down = TapTexels(PictureScaler::PlanAxis(kScreenHeight, rect_.h));
+  gl_->ActiveTexture(GL_TEXTURE2);
+  gl_->TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, rect_.w, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                  across.data());
+  gl_->ActiveTexture(GL_TEXTURE3);
+  gl_->TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, rect_.h, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, down.data());
+  const GLint bottom = windowH_ - rect_.y - rect_.h;
+  gl_->Uniform2f(gl_->GetUniformLocation(program_, "origin"), static_cast<GLfloat>(rect_.x),
+                 static_cast<GLfloat>(bottom));
+  gl_->Uniform2f(gl_->GetUniformLocation(program_, "size"), static_cast<GLfloat>(rect_.w),
+                 static_cast<GLfloat>(rect_.h));
+  return true;
+}
+
+void GlPresenter::Present(const Screen& screen) {
+  const ShownPicture picture = PictureToShow(screen);
+  uint8_t colours[kPaletteEntries][4];
+  for (int e = 0; e < kPaletteEntries; ++e) {
+    const DacColor& c = picture.palette->entry[e];
+    colours[e][0] = DacLevelTo8Bit(c.red);
+    colours[e][1] = DacLevelTo8Bit(c.green);
+    colours[e][2] = DacLevelTo8Bit(c.blue);
+    colours[e][3] = 0xFF;
+  }
+  gl_->ActiveTexture(GL_TEXTURE0);
+  gl_->TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kScreenWidth, kScreenHeight, GL_LUMINANCE,
+                     GL_UNSIGNED_BYTE, picture.pixels);
+  gl_->ActiveTexture(GL_TEXTURE1);
+  gl_->TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kPaletteEntries, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                     colours);
+  Draw();
+  SDL_GL_SwapWindow(window_);
+}
+
+void GlPresenter::Draw() {
+  gl_->Viewport(0, 0, windowW_, windowH_);
+  gl_->Clear(GL_COLOR_BUFFER_BIT);
+  gl_->Viewport(rect_.x, windowH_ - rect_.y - rect_.h, rect_.w, rect_.h);
+  gl_->DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
+std::vector<uint32_t> GlPresenter::ReadBack() {
+  // What was swapped out is gone: the same textures are drawn again.
+  Draw();
+  std::vector<uint8_t> rgba(static_cast<size_t>(rect_.w) * static_cast<size_t>(rect_.h) * 4);
+  gl_->ReadPixels(rect_.x, windowH_ - rect_.y - rect_.h, rect_.w, rect_.h, GL_RGBA,
+                  GL_UNSIGNED_BYTE, rgba.data());
+  std::vector<uint32_t> pixels(static_cast<size_t>(rect_.w) * static_cast<size_t>(rect_.h));
+  for (int y = 0; y < rect_.h; ++y) {
+    const uint8_t* row = rgba.data() + static_cast<size_t>(rect_.h - 1 - y) * rect_.w * 4;
+    for (int x = 0; x < rect_.w; ++x) {
+      const uint8_t* p = row + x * 4;
+      pixels[static_cast<size_t>(y) * rect_.w + x] =
+          static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
+    }
+  }
+  return pixels;
+}
+
+void GlPresenter::WaitForRefresh(bool wait) {
+  SDL_GL_SetSwapInterval(wait ? 1 : 0);
+}

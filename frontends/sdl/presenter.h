@@ -1,0 +1,32 @@
+// What puts the picture in the window: the window asks for a picture to be
+// shown, and says when its size has changed. One per path (presentation.h).
+
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "display/emulated/emulated_pc.h"
+#include "frontends/sdl/picture_scaler.h"
+
+class Presenter {
+ public:
+  virtual ~Presenter() = default;
+  // The window's size has changed, or is first known: drawn again in full
+  // at the next Present. False when the window cannot be drawn in now.
+  virtual bool Replan() = 0;
+  // Shows one retrace's picture; text mode shows as black.
+  virtual void Present(const Screen& screen) = 0;
+  // Where the picture stands in the window, and its pixels as last shown
+  // (0xRRGGBB, row-major), read back from where they were drawn: for the
+  // tests that hold one path's picture against the other's.
+  virtual PictureRect Rect() const = 0;
+  virtual std::vector<uint32_t> ReadBack() = 0;
+};
+
+// The picture to show for a screen: mode 13h as it is, anything else black.
+struct ShownPicture {
+  const uint8_t* pixels;
+  const PaletteSnapshot* palette;
+};
+ShownPicture PictureToShow(const Screen& screen);

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "frontends/sdl/presentation.h"
+
+TEST(PresentPath, TheGpuOnlyWhereItIsARealOneOrForced) {
+  struct Case {
+    const char* name;
+    PathFacts facts;
+    bool probe;
+    PresentPath path;
+  } cases[] = {
+      {"no GPU device", {"", false, ""}, false, PresentPath::kSoftware},
+      {"a GPU",
+       {"", true, "AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49)"},
+       true,
+       PresentPath::kGpu},
+      {"an Intel GPU",
+       {"", true, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)"},
+       true,
+       PresentPath::kGpu},
+      {"llvmpipe", {"", true, "llvmpipe (LLVM 15.0.6, 256 bits)"}, true, PresentPath::kSoftware},
+      {"softpipe", {"", true, "softpipe"}, true, PresentPath::kSoftware},
+      {"swrast", {"", true, "Mesa X11 (swrast)"}, true, PresentPath::kSoftware},
+      {"SwiftShader", {"", true, "Google SwiftShader"}, true, PresentPath::kSoftware},
+      {"Windows' own", {"", true, "GDI Generic"}, true, PresentPath::kSoftware},
+      {"a GPU whose context failed", {"", true, ""}, true, PresentPath::kSoftware},
+      {"software forced on a GPU", {"software", true, "AMD Radeon"}, false, PresentPath::kSoftware},
+      {"GPU forced without a device",
+       {"gpu", false, "llvmpipe (LLVM 15.0.6, 256 bits)"},
+       true,
+       PresentPath::kGpu},
+      {"GPU forced, no context", {"gpu", false, ""}, true, PresentPath::kSoftware},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WorthProbingGpu(c.facts), c.probe) << c.name;
+    EXPECT_EQ(ChoosePresentPath(c.facts), c.path) << c.name;
+  }
+}
+
+TEST(PresentationPacer, PresentsOncePerRefreshBelowTheVgaRateAndEveryRetraceElse) {
+  struct Case {
+    int refreshHz;
+    int presentedOf701;  // retraces of ten seconds
+  } cases[] = {{0, 701}, {60, 600}, {50, 500}, {30, 300}, {70, 700}, {75, 701}, {144, 701}};
+  for (const Case& c : cases) {
+    PresentationPacer pacer(c.refreshHz);
+    std::vector<vga::Dots> shown;
+    for (uint64_t r = 0; r < 701; ++r) {
+      if (pacer.ShouldPresent(vga::RetraceStart(r))) {
+        shown.push_back(vga::RetraceStart(r));
+      }
+    }
+    EXPECT_NEAR(static_cast<int>(shown.size()), c.presentedOf701, 1) << c.refreshHz << " Hz";
+    // No two closer than a retrace: never a burst.
+    for (size_t i = 1; i < shown.size(); ++i) {
+      ASSERT_GE(shown[i] - shown[i - 1], vga::kDotsPerFrame) << c.refreshHz << " Hz";
+    }
+  }
+}
+
+TEST(PresentationPacer, AfterAStallTheNextComesAPeriodOnWithNoBurst) {
+  PresentationPacer pacer(60);
+  EXPECT_TRUE(pacer.ShouldPresent(vga::RetraceStart(0)));
+  // The machine jumps two seconds on: one picture, then the pace again.
+  const uint64_t after = 140;
+  EXPECT_TRUE(pacer.ShouldPresent(vga::RetraceStart(after)));
+  EXPECT_FALSE(pacer.ShouldPresent(vga::RetraceStart(after + 1)));
+  EXPECT_TRUE(pacer.ShouldPresent(vga::RetraceStart(after + 2)));
+}
