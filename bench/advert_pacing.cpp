@@ -1,8 +1,10 @@
 // advert-pacing: the advert in its window, exactly as `advert` runs it,
-// timing each retrace's picture as it reaches the window. On exit it
-// writes to standard error the time from start to the first picture and
-// the period between pictures: mean, standard deviation, worst and
-// shortest (a short one would be a picture shown early, racing to catch up).
+// timing each picture as it reaches the window. On exit it writes to
+// standard error the time from start to the first picture, the period
+// between pictures (mean, standard deviation, worst and shortest: a short
+// one would be a picture shown early, racing to catch up), and the scroll
+// speed: retraces a second, from the retraces the pictures came from.
+// ADVERT_REFRESH_HZ=60 measures it as on a 60 Hz display.
 
 #include <algorithm>
 #include <chrono>
@@ -10,8 +12,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "frontends/process/standard_descriptors.h"
 #include "frontends/live/signals.h"
+#include "frontends/process/standard_descriptors.h"
 #include "frontends/sdl/window_run.h"
 
 int main() {
@@ -22,8 +24,13 @@ int main() {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();
   std::vector<Clock::time_point> shown;
+  std::vector<uint64_t> retraces;
   shown.reserve(1 << 16);
-  const int rc = RunAdvertInWindow([&](const Screen&) { shown.push_back(Clock::now()); });
+  retraces.reserve(1 << 16);
+  const int rc = RunAdvertInWindow([&](const Screen& screen) {
+    shown.push_back(Clock::now());
+    retraces.push_back(screen.retrace);
+  });
   if (shown.size() < 2) {
     return rc;
   }
@@ -38,10 +45,14 @@ int main() {
   }
   const double n = static_cast<double>(shown.size() - 1);
   const double mean = sum / n;
+  // The scroll speed over the scrolling only: from the first picture after
+  // the fade-in to the last before the key.
+  const double seconds = ms(shown.back() - shown.front()) / 1000;
+  const double speed = static_cast<double>(retraces.back() - retraces.front()) / seconds;
   std::fprintf(stderr,
                "first picture %.1f ms after start; %zu pictures; period mean %.4f ms, "
-               "sd %.4f ms, worst %.3f ms, shortest %.3f ms\n",
+               "sd %.4f ms, worst %.3f ms, shortest %.3f ms; %.3f retraces a second\n",
                ms(shown[0] - start), shown.size(), mean,
-               std::sqrt(std::max(0.0, sumSquares / n - mean * mean)), worst, shortest);
+               std::sqrt(std::max(0.0, sumSquares / n - mean * mean)), worst, shortest, speed);
   return rc;
 }

@@ -11,14 +11,20 @@
 //   renderer  a 320 x 200 streaming texture, scaled by SDL's renderer
 //             (whichever SDL picks: OpenGL where there is one)
 //   software  the same through SDL's software renderer
+//   gpu-shader  the window's GPU path: the indices and the palette
+//             uploaded, the scaling done by its fragment shader
+//
+//   present-paths [PATH]   only that one, for a profiler
 
 #include <SDL.h>
 
 #include <cstdio>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "display/display.h"
+#include "frontends/sdl/gl_presenter.h"
 #include "frontends/sdl/picture_scaler.h"
 
 namespace {
@@ -101,12 +107,14 @@ void ViaRenderer(SDL_Window* window, Uint32 flags, const char* name) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const std::string only = argc > 1 ? argv[1] : "";
+  const auto wanted = [&](const char* name) { return only.empty() || only == name; };
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "present-paths: %s\n", SDL_GetError());
     return 1;
   }
-  {
+  if (wanted("surface")) {
     // As the advert asks; SDL_FRAMEBUFFER_ACCELERATION=1 in the environment
     // overrides it and shows what SDL does by default on X11.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -128,8 +136,27 @@ int main() {
   }
   for (auto [flags, name] : {std::pair<Uint32, const char*>{0, "renderer"},
                              std::pair<Uint32, const char*>{SDL_RENDERER_SOFTWARE, "software"}}) {
+    if (!wanted(name)) {
+      continue;
+    }
     SDL_Window* window = SDL_CreateWindow("present-paths", 0, 0, kW, kH, 0);
     ViaRenderer(window, flags, name);
+    SDL_DestroyWindow(window);
+  }
+  if (wanted("gpu-shader")) {
+    SDL_Window* window = SDL_CreateWindow("present-paths", 0, 0, kW, kH, SDL_WINDOW_OPENGL);
+    std::string renderer, error;
+    std::unique_ptr<GlPresenter> gl = GlPresenter::Create(window, renderer, error);
+    if (gl && gl->Replan()) {
+      gl->WaitForRefresh(false);
+      std::printf("(gpu-shader through \"%s\")\n", renderer.c_str());
+      Measure("gpu-shader", [&](const Picture& p) {
+        gl->Present(Screen{0, 0, kGraphicsMode, p.pixels.data(), &p.palette});
+      });
+    } else {
+      std::printf("%-16s unavailable: %s\n", "gpu-shader", error.c_str());
+    }
+    gl.reset();
     SDL_DestroyWindow(window);
   }
   SDL_Quit();

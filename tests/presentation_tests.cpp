@@ -70,3 +70,14 @@ TEST(PresentationPacer, AfterAStallTheNextComesAPeriodOnWithNoBurst) {
   EXPECT_FALSE(pacer.ShouldPresent(vga::RetraceStart(after + 1)));
   EXPECT_TRUE(pacer.ShouldPresent(vga::RetraceStart(after + 2)));
 }
+
+TEST(PresentationPacer, ARefreshRateIsAWholeNumberOfHertzUpToAThousand) {
+  struct Case {
+    const char* text;
+    int hz;
+  } cases[] = {{"60", 60}, {"1", 1},    {"1000", 1000}, {"144", 144}, {"0", 0},   {"1001", 0},
+               {"", 0},    {"60.0", 0}, {" 60", 0},     {"+60", 0},   {"6e1", 0}, {"99999", 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParseRefreshRate(c.text), c.hz) << "'" << c.text << "'";
+  }
+}

@@ -44,6 +44,18 @@ PresentPath ChoosePresentPath(const PathFacts& facts) {
   return IsSoftwareRasteriser(facts.glRenderer) ? PresentPath::kSoftware : PresentPath::kGpu;
 }
 
+int ParseRefreshRate(std::string_view text) {
+  constexpr int kMostHz = 1000;
+  if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != text.npos) {
+    return 0;
+  }
+  int hz = 0;
+  for (char c : text) {
+    hz = hz * 10 + (c - '0');
+  }
+  return hz <= kMostHz ? hz : 0;
+}
+
 void PresentationPacer::SetRefreshRate(int refreshHz) {
   // A display at the VGA's rate or faster shows every retrace.
   constexpr double kVgaHz = static_cast<double>(vga::kPixelClockHz) / vga::kDotsPerFrame;

@@ -33,6 +33,10 @@ PresentPath ChoosePresentPath(const PathFacts& facts);
 // Whether GL_RENDERER names a rasteriser that runs on the processor.
 bool IsSoftwareRasteriser(std::string_view glRenderer);
 
+// ADVERT_REFRESH_HZ's value, a display refresh rate for when SDL cannot
+// tell it: 1 to 1000 in decimal digits; 0 for anything else.
+int ParseRefreshRate(std::string_view text);
+
 // Which retraces the window presents: at a display refresh rate below the
 // VGA's 70.086 Hz, the newest retrace once per refresh period, else every
 // one. The machine itself keeps its 70.086 Hz either way.

@@ -89,6 +89,13 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(std::string& error) {
     SDL_Quit();
     return nullptr;
   }
+  const std::string refresh = Environment("ADVERT_REFRESH_HZ");
+  const int refreshHz = ParseRefreshRate(refresh);
+  if (!refresh.empty() && refreshHz == 0) {
+    error = "ADVERT_REFRESH_HZ is '" + refresh + "'; it is a whole number of hertz, 1 to 1000";
+    SDL_Quit();
+    return nullptr;
+  }
   PathFacts facts{forced, GpuDeviceThere(), ""};
   const bool probe = WorthProbingGpu(facts);
   SDL_Window* window = SDL_CreateWindow(
@@ -133,6 +140,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(std::string& error) {
     presenter = std::make_unique<SurfacePresenter>(window);
   }
   std::unique_ptr<SdlWindow> opened(new SdlWindow(window, std::move(presenter), gpu));
+  opened->refreshOverride_ = refreshHz;
   // The window surface and its shared memory (or the GPU's textures) are
   // made now, before the advert's clock starts, so that the first retrace
   // is not shown late.
@@ -157,7 +165,10 @@ SdlWindow::~SdlWindow() {
 
 void SdlWindow::FollowDisplay() {
   SDL_DisplayMode mode{};
-  const int refresh = SDL_GetWindowDisplayMode(window_, &mode) == 0 ? mode.refresh_rate : 0;
+  int refresh = SDL_GetWindowDisplayMode(window_, &mode) == 0 ? mode.refresh_rate : 0;
+  if (refreshOverride_ > 0) {
+    refresh = refreshOverride_;
+  }
   pacer_.SetRefreshRate(refresh);
   if (gpu_) {
     // Waiting for the refresh only where it is known: where it is not, a
@@ -167,17 +178,18 @@ void SdlWindow::FollowDisplay() {
   waitsForRefresh_ = gpu_ && refresh > 0;
 }
 
-void SdlWindow::Present(const Screen& screen) {
+bool SdlWindow::Present(const Screen& screen) {
   if (!pacer_.ShouldPresent(screen.time)) {
-    return;
+    return false;
   }
   if (replanNeeded_) {
     if (!presenter_->Replan()) {
-      return;
+      return false;
     }
     replanNeeded_ = false;
   }
   presenter_->Present(screen);
+  return true;
 }
 
 void SdlWindow::ToggleFullscreen() {

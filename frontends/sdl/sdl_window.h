@@ -26,8 +26,8 @@ class SdlWindow {
   SdlWindow& operator=(const SdlWindow&) = delete;
 
   // Hands over one retrace's picture, shown unless the display would not
-  // show it; text mode shows as black.
-  void Present(const Screen& screen);
+  // show it (then false); text mode shows as black.
+  bool Present(const Screen& screen);
 
   // Whether showing a picture waits for the display's refresh (the GPU
   // path, where the rate is known): the run's clock must then allow for a
@@ -54,5 +54,6 @@ class SdlWindow {
   bool gpu_;
   PresentationPacer pacer_;
   bool waitsForRefresh_ = false;
+  int refreshOverride_ = 0;  // ADVERT_REFRESH_HZ, 0 when unset
   bool replanNeeded_ = true;
 };

@@ -31,8 +31,7 @@ int RunAdvertInWindow(const std::function<void(const Screen&)>& presented, bool 
   const SdlWindow::Events events{[&](const KeyEvent& key) { pc.KeyArrives(key); },
                                  [&] { PressStopKey(pc); }};
   pc.SetRetraceObserver([&](const Screen& screen) {
-    window->Present(screen);
-    if (presented) {
+    if (window->Present(screen) && presented) {
       presented(screen);
     }
     window->HandleEvents(events);

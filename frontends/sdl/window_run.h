@@ -15,6 +15,7 @@ constexpr int kNoWindow = -1;
 // or 1 with a message on standard error when no window can be opened (or,
 // when `sayWhyNoWindow` is false, kNoWindow and no message). Called after
 // InstallSignalHandlers (frontends/live/signals.h). `presented`, if given,
-// is called after each retrace's picture is shown.
+// is called after each picture the window shows: every retrace's, or on a
+// display slower than the VGA one per refresh.
 int RunAdvertInWindow(const std::function<void(const Screen&)>& presented = nullptr,
                       bool sayWhyNoWindow = true);
