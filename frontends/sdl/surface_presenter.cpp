@@ -13,15 +13,6 @@ int ShiftOf(uint32_t mask) {
 
 }  // namespace
 
-ShownPicture PictureToShow(const Screen& screen) {
-  static const PaletteSnapshot kBlack{};
-  static const uint8_t kBlankPixels[kFrameBufferSize] = {};
-  if (screen.mode == kGraphicsMode) {
-    return ShownPicture{screen.pixels, screen.palette};
-  }
-  return ShownPicture{kBlankPixels, &kBlack};
-}
-
 SurfacePresenter::~SurfacePresenter() {
   if (staging_ != nullptr) {
     SDL_FreeSurface(staging_);

@@ -10,15 +10,13 @@
 // of failures.
 
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
-import { createServer } from "node:http";
+import { existsSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { extname, join, normalize, resolve } from "node:path";
-import puppeteer from "puppeteer-core";
+import { join } from "node:path";
+import { findChromium, launchChromium, serveSite } from "./chromium_page.mjs";
 
-const [siteArg, advertDump, advertRecord] = process.argv.slice(2);
-const siteDir = siteArg && resolve(siteArg);
-if (!siteArg || !advertDump || !advertRecord) {
+const [siteDir, advertDump, advertRecord] = process.argv.slice(2);
+if (!siteDir || !advertDump || !advertRecord) {
   console.error("usage: node page_tests.mjs SITE_DIR ADVERT_DUMP ADVERT_RECORD");
   process.exit(2);
 }
@@ -26,37 +24,14 @@ if (!existsSync(join(siteDir, "advert.wasm"))) {
   console.error(`no site in ${siteDir}: build it first (cmake --build --preset web)`);
   process.exit(2);
 }
-
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const dir of ["/usr/bin", ...(process.env.PATH || "").split(":")]) {
-    for (const name of ["chromium", "chromium-browser"]) {
-      if (existsSync(join(dir, name))) return join(dir, name);
-    }
-  }
+const chromium = findChromium();
+if (chromium === null) {
   console.error("Chromium is missing: install Debian's chromium package, or set CHROMIUM");
   process.exit(2);
 }
-
-// The site, served as any static server would.
-const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
-const server = createServer((request, response) => {
-  const path = normalize(decodeURIComponent(new URL(request.url, "http://x").pathname));
-  const file = join(siteDir, path === "/" ? "index.html" : path);
-  if (!file.startsWith(siteDir) || !existsSync(file)) {
-    response.writeHead(404).end();
-    return;
-  }
-  response.writeHead(200, { "Content-Type": types[extname(file)] || "application/octet-stream" });
-  response.end(readFileSync(file));
-});
-await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-const origin = `http://127.0.0.1:${server.address().port}`;
-
-const args = ["--disable-gpu", "--no-first-run", "--disable-background-networking",
-              "--disable-component-update", "--disable-sync", "--disable-extensions"];
-if (process.getuid?.() === 0) args.push("--no-sandbox");  // Chromium refuses root otherwise
-const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args });
+const server = await serveSite(siteDir);
+const origin = server.origin;
+const browser = await launchChromium(chromium);
 
 const problems = [];  // console errors and foreign requests, from every page
 async function open(query, viewport = { width: 1280, height: 960 }) {

@@ -1,0 +1,45 @@
+// What the page's tests and its measurements share: the site served as any
+// static server would, on a free port of this machine only, and the
+// system's Chromium, headless, started to fetch nothing on its own.
+
+import { existsSync, readFileSync } from "node:fs";
+import { createServer } from "node:http";
+import { extname, join, normalize, resolve } from "node:path";
+import puppeteer from "puppeteer-core";
+
+const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
+
+// Resolves to { origin, close } once the site in `dir` is served.
+export async function serveSite(dir) {
+  const site = resolve(dir);
+  const server = createServer((request, response) => {
+    const path = normalize(decodeURIComponent(new URL(request.url, "http://x").pathname));
+    const file = join(site, path === "/" ? "index.html" : path);
+    if (!file.startsWith(site + "/") || !existsSync(file)) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { "Content-Type": types[extname(file)] || "application/octet-stream" });
+    response.end(readFileSync(file));
+  });
+  await new Promise((done) => server.listen(0, "127.0.0.1", done));
+  return { origin: `http://127.0.0.1:${server.address().port}`, close: () => server.close() };
+}
+
+// Chromium from CHROMIUM, /usr/bin or PATH; null when there is none.
+export function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const dir of ["/usr/bin", ...(process.env.PATH || "").split(":")]) {
+    for (const name of ["chromium", "chromium-browser"]) {
+      if (existsSync(join(dir, name))) return join(dir, name);
+    }
+  }
+  return null;
+}
+
+export function launchChromium(executablePath) {
+  const args = ["--disable-gpu", "--no-first-run", "--disable-background-networking",
+                "--disable-component-update", "--disable-sync", "--disable-extensions"];
+  if (process.getuid?.() === 0) args.push("--no-sandbox");  // Chromium refuses root otherwise
+  return puppeteer.launch({ executablePath, headless: true, args });
+}
