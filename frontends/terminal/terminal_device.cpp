@@ -209,11 +209,21 @@ void TerminalDevice::Size(int& columns, int& rows) const {
 }
 
 long TerminalDevice::WriteSome(const char* bytes, size_t count) {
-  const ssize_t n = write(output_, bytes, count);
+  // A picture goes only to the screen it was drawn for. Ctrl-Z between
+  // the check and the write would otherwise let the rest of a picture out
+  // onto the normal screen once the shell has continued the advert, and
+  // move the cursor there that the closing lines come back to.
+  sigset_t stop, previous;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_BLOCK, &stop, &previous);
+  const ssize_t n = saved.entered != 0 ? write(output_, bytes, count) : 0;
+  const int writeErrno = errno;
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
   if (n >= 0) {
     return n;
   }
-  return errno == EAGAIN || errno == EINTR ? 0 : -1;
+  return writeErrno == EAGAIN || writeErrno == EINTR ? 0 : -1;
 }
 
 long TerminalDevice::ReadSome(uint8_t* bytes, size_t capacity) {

@@ -45,8 +45,10 @@ class TerminalDevice {
   // The size in cells, 0 x 0 if unknown.
   void Size(int& columns, int& rows) const;
 
-  // Writes what it can of bytes[0..count) without waiting; returns how
-  // many went, or -1 when the terminal is gone (EIO, hung up).
+  // Writes what it can of bytes[0..count) without waiting, and nothing
+  // while the advert is off its screen (stopped by Ctrl-Z, or not yet
+  // back); returns how many went, or -1 when the terminal is gone (EIO,
+  // hung up).
   long WriteSome(const char* bytes, size_t count);
   // Reads what is waiting, without waiting; -1 when the terminal is gone.
   long ReadSome(uint8_t* bytes, size_t capacity);

@@ -34,6 +34,8 @@ class PictureQueue {
     sent_ = 0;
     return bytes_;
   }
+  // Forgets what is left of a picture cut short, whose screen is gone.
+  void Drop() { Next(); }
   // False when the terminal is gone.
   bool Send(TerminalDevice& terminal) {
     while (!Empty()) {
@@ -103,7 +105,13 @@ int RunAdvertInTerminal(std::optional<ColourMode> colours) {
     // Every retrace, shown or skipped: a row's motion is found from one
     // picture to the next.
     motion.Update(screen.pixels);
-    if (terminal.TakeResumed() || terminal.TakeResized()) {
+    if (terminal.TakeResumed()) {
+      // Back from Ctrl-Z on a fresh alternate screen: what was left of the
+      // picture before the stop would land on it out of place.
+      queue.Drop();
+      redrawWanted = true;
+    }
+    if (terminal.TakeResized()) {
       redrawWanted = true;
     }
     if (!queue.Send(terminal)) {
