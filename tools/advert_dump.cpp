@@ -15,7 +15,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -23,16 +22,16 @@
 #include <string>
 #include <vector>
 
-#include "advert/advert.h"
 #include "advert_version.h"
 #include "display/emulated/emulated_pc.h"
 #include "frontends/process/standard_descriptors.h"
+#include "frontends/process/whole_number.h"
 #include "tools/column_steps.h"
 
 namespace {
 
 constexpr int kUsageError = 2;
-constexpr unsigned long kMostSteps = 100'000'000;
+constexpr uint64_t kMostSteps = 100'000'000;
 
 [[noreturn]] void Usage(const std::string& problem) {
   std::fprintf(stderr, "advert-dump: %s\nusage: advert-dump [--font FILE] [--palette FILE] N\n",
@@ -106,18 +105,15 @@ int main(int argc, char** argv) {
   if (count == nullptr) {
     Usage("the number of column steps is missing");
   }
-  char* end = nullptr;
-  errno = 0;
-  const unsigned long steps = std::strtoul(count, &end, 10);
-  if (*end != '\0' || errno != 0 || steps > kMostSteps ||
-      !std::isdigit(static_cast<unsigned char>(count[0]))) {
+  const std::optional<uint64_t> steps = ParseWholeNumber(count, kMostSteps);
+  if (!steps) {
     Usage(std::string("'") + count + "' is not a number of column steps (0 to 100000000)");
   }
 
   VirtualClock clock;
   EmulatedPc pc(clock, rom);
   ActiveMachine active(pc);
-  RunToColumnStep(pc, steps);
+  RunToColumnStep(pc, *steps);
 
   const PaletteSnapshot& palette = pc.Dac().Palette();
   if (std::fwrite(pc.Pixels(), 1, kFrameBufferSize, stdout) != kFrameBufferSize ||

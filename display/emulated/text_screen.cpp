@@ -24,12 +24,17 @@ constexpr uint8_t kComponentLevels[4] = {0, 21, 42, 63};
 
 constexpr size_t kRowBytes = kColumns * 2;
 
+// Blanks, light grey on black, over `bytes` bytes of cells.
+void Blank(uint8_t* cells, size_t bytes) {
+  for (size_t i = 0; i < bytes; i += 2) {
+    cells[i] = kBlank;
+    cells[i + 1] = kLightGreyOnBlack;
+  }
+}
+
 void ScrollUp(uint8_t* page) {
   std::memmove(page, page + kRowBytes, kPageBytes - kRowBytes);
-  for (size_t i = kPageBytes - kRowBytes; i < kPageBytes; i += 2) {
-    page[i] = kBlank;
-    page[i + 1] = kLightGreyOnBlack;
-  }
+  Blank(page + kPageBytes - kRowBytes, kRowBytes);
 }
 
 void NewLine(uint8_t* page, Cursor& cursor) {
@@ -46,10 +51,7 @@ const uint8_t kColourToDacEntry[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14,
                                        0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
 
 void ClearPage(uint8_t* page) {
-  for (size_t i = 0; i < kPageBytes; i += 2) {
-    page[i] = kBlank;
-    page[i + 1] = kLightGreyOnBlack;
-  }
+  Blank(page, kPageBytes);
 }
 
 void Teletype(uint8_t* page, Cursor& cursor, const uint8_t* bytes, size_t count) {

@@ -1,10 +1,10 @@
 #include "frontends/record/options.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
 #include "display/emulated/vga_timing.h"
+#include "frontends/process/whole_number.h"
 
 const char* const kRecordUsage =
     "usage: advert-record [OPTIONS] FILE\n"
@@ -69,17 +69,11 @@ std::optional<Decimal> ParseDecimal(const std::string& text, bool fractionAllowe
   const auto digitsOnly = [](const std::string& part) {
     return part.find_first_not_of("0123456789") == std::string::npos;
   };
-  if (whole.empty() || !digitsOnly(whole) || !digitsOnly(fraction) ||
-      (point != std::string::npos && fraction.empty())) {
+  const std::optional<uint64_t> wholeValue = ParseWholeNumber(whole);
+  if (!wholeValue || !digitsOnly(fraction) || (point != std::string::npos && fraction.empty())) {
     return std::nullopt;
   }
-  errno = 0;
-  char* end = nullptr;
-  const uint64_t wholeValue = std::strtoull(whole.c_str(), &end, 10);
-  if (errno != 0) {
-    return std::nullopt;
-  }
-  return Decimal{wholeValue, std::strtod(text.c_str(), &end)};
+  return Decimal{*wholeValue, std::strtod(text.c_str(), nullptr)};
 }
 
 bool ParseCount(const std::string& text, uint64_t& value) {

@@ -34,8 +34,7 @@ class GlPresenter final : public Presenter {
   PictureRect Rect() const override { return rect_; }
   std::vector<uint32_t> ReadBack() override;
 
-  // Waits for the display's refresh at each present, where it can.
-  void WaitForRefresh(bool wait);
+  void WaitForRefresh(bool wait) override;
 
  private:
   GlPresenter(SDL_Window* window, SDL_GLContext context, std::unique_ptr<GlFunctions> gl);

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <string>
 
+#include "frontends/process/whole_number.h"
+
 namespace {
 
 bool ContainsWord(std::string_view text, std::string_view word) {
@@ -45,15 +47,8 @@ PresentPath ChoosePresentPath(const PathFacts& facts) {
 }
 
 int ParseRefreshRate(std::string_view text) {
-  constexpr int kMostHz = 1000;
-  if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != text.npos) {
-    return 0;
-  }
-  int hz = 0;
-  for (char c : text) {
-    hz = hz * 10 + (c - '0');
-  }
-  return hz <= kMostHz ? hz : 0;
+  constexpr uint64_t kMostHz = 1000;
+  return static_cast<int>(ParseWholeNumber(text, kMostHz).value_or(0));
 }
 
 void PresentationPacer::SetRefreshRate(int refreshHz) {

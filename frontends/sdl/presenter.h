@@ -22,6 +22,9 @@ class Presenter {
   // tests that hold one path's picture against the other's.
   virtual PictureRect Rect() const = 0;
   virtual std::vector<uint32_t> ReadBack() = 0;
+  // Whether showing a picture waits for the display's refresh, where the
+  // path can.
+  virtual void WaitForRefresh(bool) {}
 };
 
 // The picture to show for a screen: mode 13h as it is, anything else black.

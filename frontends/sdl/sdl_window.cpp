@@ -42,15 +42,27 @@ bool GpuDeviceThere() {
   return false;
 }
 
+SDL_Window* OpenWindowOfSize(WindowSize size, Uint32 flags, std::string& error) {
+  SDL_Window* window =
+      SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
+                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | flags);
+  if (window == nullptr) {
+    error = std::string("cannot open a window on the display: ") + SDL_GetError();
+  } else {
+    SDL_SetWindowMinimumSize(window, 160, 120);
+  }
+  return window;
+}
+
 }  // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::Open(std::string& error) {
   // The advert handles its own signals; SDL would turn them into a quit.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  // The window surface as the display system's own shared-memory image,
-  // not a texture drawn through OpenGL: with no GPU that is several times
-  // costlier, and a GPU has nothing to add to a 320 x 200 picture.
+  // On the software path, the window surface as the display system's own
+  // shared-memory image, not a texture SDL draws through OpenGL: with no
+  // GPU that is several times costlier.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const std::string requested = Environment("SDL_VIDEODRIVER");
   const std::string displays = DisplaysNamed();
@@ -98,15 +110,11 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(std::string& error) {
   }
   PathFacts facts{forced, GpuDeviceThere(), ""};
   const bool probe = WorthProbingGpu(facts);
-  SDL_Window* window = SDL_CreateWindow(
-      kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
-      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (probe ? SDL_WINDOW_OPENGL : 0));
+  SDL_Window* window = OpenWindowOfSize(size, probe ? SDL_WINDOW_OPENGL : 0, error);
   if (window == nullptr) {
-    error = std::string("cannot open a window on the display: ") + SDL_GetError();
     SDL_Quit();
     return nullptr;
   }
-  SDL_SetWindowMinimumSize(window, 160, 120);
   std::unique_ptr<Presenter> presenter;
   if (probe) {
     std::string renderer;
@@ -125,14 +133,11 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(std::string& error) {
       // path, without OpenGL.
       gl.reset();
       SDL_DestroyWindow(window);
-      window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
-                                size.h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+      window = OpenWindowOfSize(size, 0, error);
       if (window == nullptr) {
-        error = std::string("cannot open a window on the display: ") + SDL_GetError();
         SDL_Quit();
         return nullptr;
       }
-      SDL_SetWindowMinimumSize(window, 160, 120);
     }
   }
   const bool gpu = presenter != nullptr;
@@ -147,9 +152,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(std::string& error) {
   opened->FollowDisplay();
   if (opened->presenter_->Replan()) {
     opened->replanNeeded_ = false;
-    static const PaletteSnapshot kBlack{};
-    static const uint8_t kBlank[kFrameBufferSize] = {};
-    opened->presenter_->Present(Screen{0, 0, kGraphicsMode, kBlank, &kBlack});
+    opened->presenter_->Present(Screen{0, 0, kTextMode, nullptr, nullptr});  // black
   }
   return opened;
 }
@@ -170,12 +173,9 @@ void SdlWindow::FollowDisplay() {
     refresh = refreshOverride_;
   }
   pacer_.SetRefreshRate(refresh);
-  if (gpu_) {
-    // Waiting for the refresh only where it is known: where it is not, a
-    // display slower than the VGA would hold the machine back.
-    static_cast<GlPresenter*>(presenter_.get())->WaitForRefresh(refresh > 0);
-  }
-  waitsForRefresh_ = gpu_ && refresh > 0;
+  // Waiting for the refresh only where it is known: where it is not, a
+  // display slower than the VGA would hold the machine back.
+  presenter_->WaitForRefresh(refresh > 0);
 }
 
 bool SdlWindow::Present(const Screen& screen) {

@@ -29,10 +29,9 @@ class SdlWindow {
   // show it (then false); text mode shows as black.
   bool Present(const Screen& screen);
 
-  // Whether showing a picture waits for the display's refresh (the GPU
-  // path, where the rate is known): the run's clock must then allow for a
+  // Whether the picture goes through the GPU, where showing it may wait
+  // for the display's refresh: the run's clock must then allow for a
   // present that takes up to a refresh period.
-  bool WaitsForRefresh() const { return waitsForRefresh_; }
   bool OnTheGpu() const { return gpu_; }
 
   struct Events {
@@ -53,7 +52,6 @@ class SdlWindow {
   std::unique_ptr<Presenter> presenter_;
   bool gpu_;
   PresentationPacer pacer_;
-  bool waitsForRefresh_ = false;
   int refreshOverride_ = 0;  // ADVERT_REFRESH_HZ, 0 when unset
   bool replanNeeded_ = true;
 };

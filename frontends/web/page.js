@@ -19,7 +19,7 @@ const advertPage = (() => {
       screen.width = w;
       screen.height = h;
     }
-    if (Module.calledRun || Module.runtimeReady) {
+    if (Module.calledRun) {
       Module._advert_canvas_size(w, h);
     }
   }
@@ -73,8 +73,7 @@ var Module = (() => {
   return {
     arguments: step === null ? [] : ["--step", step],
     onRuntimeInitialized() {
-      this.runtimeReady = true;
-      advertPage.resize();
+      advertPage.resize();  // the program's first picture is drawn at the canvas's size
     },
   };
 })();

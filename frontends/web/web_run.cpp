@@ -17,13 +17,13 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "advert/advert.h"
 #include "display/emulated/code_page_437.h"
 #include "frontends/keys/pc_keys.h"
+#include "frontends/process/whole_number.h"
 #include "frontends/web/page.h"
 #include "frontends/web/screen_picture.h"
 #include "tools/column_steps.h"
@@ -140,11 +140,8 @@ EM_BOOL TouchStart(int, const EmscriptenTouchEvent*, void*) {
 }
 
 int HoldColumnStep(const char* count) {
-  const std::string_view digits = count;
-  char* end = nullptr;
-  const unsigned long long steps = std::strtoull(count, &end, 10);
-  if (digits.empty() || digits.size() > 9 || *end != '\0' ||
-      digits.find_first_not_of("0123456789") != std::string_view::npos || steps > kMostSteps) {
+  const std::optional<uint64_t> steps = ParseWholeNumber(count, kMostSteps);
+  if (!steps) {
     page::Refused("step= is a number of column steps, 0 to 100000000");
     return 2;
   }
@@ -153,7 +150,7 @@ int HoldColumnStep(const char* count) {
   machine = &pc;
   {
     ActiveMachine active(pc);
-    RunToColumnStep(pc, steps);
+    RunToColumnStep(pc, *steps);
   }
   Show(pc.CurrentScreen());
   PresentNewest();
