@@ -9,8 +9,11 @@
 //             same rows), put through shared memory into a pixmap (0.92
 //             MB), and widened 3 times by the server, XRender with a
 //             nearest filter (exact at a whole-number factor)
+//   put       the floor under any software path: the picture scaled once,
+//             then only put through shared memory 70 times a second, so
+//             the process draws nothing and the server copies as for shm
 //
-//   xrender-present shm|xrender
+//   xrender-present shm|xrender|put
 //
 // Prints the process's CPU over the run; measure the X server beside it.
 
@@ -57,12 +60,20 @@ Shared MakeImage(Display* d, Visual* v, int w, int h) {
   return s;
 }
 
+// 70 pictures a second, as the advert.
+void SleepUntilPicture(double start, int picture) {
+  const double next = start + picture / 70.086;
+  timespec wake{static_cast<time_t>(next),
+                static_cast<long>((next - static_cast<time_t>(next)) * 1e9)};
+  clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string way = argc > 1 ? argv[1] : "";
-  if (way != "shm" && way != "xrender") {
-    std::fprintf(stderr, "usage: xrender-present shm|xrender\n");
+  if (way != "shm" && way != "xrender" && way != "put") {
+    std::fprintf(stderr, "usage: xrender-present shm|xrender|put\n");
     return 2;
   }
   Display* d = XOpenDisplay(nullptr);
@@ -100,6 +111,12 @@ int main(int argc, char** argv) {
   const double cpu0 = Seconds(CLOCK_PROCESS_CPUTIME_ID);
   const double wall0 = Seconds(CLOCK_MONOTONIC);
   for (int n = 0; n < kPictures; ++n) {
+    if (way == "put" && n > 0) {
+      XShmPutImage(d, window, gc, image.image, 0, 0, 0, 0, kW, kH, False);
+      XSync(d, False);
+      SleepUntilPicture(wall0, n + 1);
+      continue;
+    }
     for (int i = 0; i < kFrameBufferSize; ++i) {
       pixels[i] = static_cast<uint8_t>(27 + (i % 320 + i / 320 + n) % 44);
     }
@@ -116,11 +133,7 @@ int main(int argc, char** argv) {
       XShmPutImage(d, window, gc, image.image, 0, 0, 0, 0, kW, kH, False);
     }
     XSync(d, False);
-    // 70 a second, as the advert.
-    const double next = wall0 + (n + 1) / 70.086;
-    timespec wake{static_cast<time_t>(next),
-                  static_cast<long>((next - static_cast<time_t>(next)) * 1e9)};
-    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr);
+    SleepUntilPicture(wall0, n + 1);
   }
   const double cpu = Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
   const double wall = Seconds(CLOCK_MONOTONIC) - wall0;

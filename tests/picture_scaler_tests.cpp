@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "display/emulated/vga_dac.h"
 #include "frontends/sdl/picture_scaler.h"
 #include "frontends/sdl/window_size.h"
 
@@ -111,6 +112,59 @@ TEST(PictureScaler, DrawsPaletteColoursWidenedToEightBitsAtAnySize) {
       }
       for (int x = w; x < pitch; ++x) {
         ASSERT_EQ(at(x, y), 0xDEADBEEF) << "drew past the row at " << w << "x" << h;
+      }
+    }
+  }
+}
+
+// Every pixel, by the taps' own definition: each row blended across from
+// its two columns, then two such rows blended, each blend
+// (a * (256 - weight) + b * weight) >> 8 per channel. The GPU's shader
+// computes the same, so this is the picture both paths must show.
+TEST(PictureScaler, EveryPixelIsTheTapsBlendTruncated) {
+  std::vector<uint8_t> pixels(kFrameBufferSize);
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    pixels[i] = static_cast<uint8_t>((i * 37 + i / 320 * 11) % 256);
+  }
+  PaletteSnapshot palette{};
+  for (int e = 0; e < kPaletteEntries; ++e) {
+    palette.entry[e] = DacColor{static_cast<uint8_t>(e % 64), static_cast<uint8_t>((e * 7) % 64),
+                                static_cast<uint8_t>(63 - e % 64)};
+  }
+  const PixelLayout layout{16, 8, 0, 0xFF000000u};
+  auto channel = [](uint32_t a, uint32_t b, int weight, int shift) {
+    const uint32_t x = (a >> shift) & 0xFF, y = (b >> shift) & 0xFF;
+    return ((x * (256 - weight) + y * weight) >> 8) << shift;
+  };
+  auto blend = [&](uint32_t a, uint32_t b, int weight) {
+    return channel(a, b, weight, 0) | channel(a, b, weight, 8) | channel(a, b, weight, 16) |
+           channel(a, b, weight, 24);
+  };
+  auto colour = [&](int x, int y) {
+    const DacColor& c = palette.entry[pixels[static_cast<size_t>(y) * kScreenWidth + x]];
+    return DacLevelTo8Bit(c.red) << 16 | DacLevelTo8Bit(c.green) << 8 | DacLevelTo8Bit(c.blue) |
+           layout.opaque;
+  };
+  // Whole across with seams down; seams both ways; odd widths that leave
+  // a few bytes after the last 16.
+  const int sizes[][2] = {{960, 720}, {1280, 960}, {1000, 750}, {1111, 555}, {333, 777}};
+  for (const auto& size : sizes) {
+    const int w = size[0], h = size[1];
+    const auto columns = PictureScaler::PlanAxis(kScreenWidth, w);
+    const auto rows = PictureScaler::PlanAxis(kScreenHeight, h);
+    PictureScaler scaler;
+    scaler.Plan(w, h);
+    std::vector<uint32_t> target(static_cast<size_t>(w) * h);
+    scaler.Draw(pixels.data(), palette, layout, reinterpret_cast<uint8_t*>(target.data()), w * 4);
+    for (int y = 0; y < h; ++y) {
+      const auto& r = rows[static_cast<size_t>(y)];
+      for (int x = 0; x < w; ++x) {
+        const auto& c = columns[static_cast<size_t>(x)];
+        const uint32_t upper = blend(colour(c.first, r.first), colour(c.second, r.first), c.weight);
+        const uint32_t lower =
+            blend(colour(c.first, r.second), colour(c.second, r.second), c.weight);
+        ASSERT_EQ(target[static_cast<size_t>(y) * w + x], blend(upper, lower, r.weight))
+            << "pixel (" << x << ", " << y << ") at " << w << "x" << h;
       }
     }
   }

@@ -15,15 +15,34 @@ namespace {
 
 constexpr int kBlendOne = 256;
 
-// Blends two rows of 32-bit pixels byte by byte, each channel on its own;
-// written so that the compiler can do it 16 bytes at a time.
+// Blends two rows of 32-bit pixels byte by byte, each channel on its own:
+// (a * (256 - weight) + b * weight) >> 8, which never exceeds 16 bits.
+// A seam row is blended at every picture, so it goes 16 bytes at a time
+// where the processor can; the compiler leaves the byte loop scalar.
 void BlendRows(const uint32_t* a, const uint32_t* b, uint32_t weight, uint32_t* out, size_t count) {
   const auto* x = reinterpret_cast<const uint8_t*>(a);
   const auto* y = reinterpret_cast<const uint8_t*>(b);
   auto* o = reinterpret_cast<uint8_t*>(out);
   const uint16_t w = static_cast<uint16_t>(weight);
   const uint16_t keep = static_cast<uint16_t>(kBlendOne - weight);
-  for (size_t i = 0; i < count * 4; ++i) {
+  const size_t bytes = count * 4;
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i wKeep = _mm_set1_epi16(static_cast<short>(keep));
+  const __m128i wTake = _mm_set1_epi16(static_cast<short>(w));
+  const auto blend = [&](__m128i p, __m128i q) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(p, wKeep), _mm_mullo_epi16(q, wTake)), 8);
+  };
+  for (; i + 16 <= bytes; i += 16) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i));
+    const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + i));
+    const __m128i low = blend(_mm_unpacklo_epi8(p, zero), _mm_unpacklo_epi8(q, zero));
+    const __m128i high = blend(_mm_unpackhi_epi8(p, zero), _mm_unpackhi_epi8(q, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), _mm_packus_epi16(low, high));
+  }
+#endif
+  for (; i < bytes; ++i) {
     o[i] = static_cast<uint8_t>((x[i] * keep + y[i] * w) >> 8);
   }
 }
