@@ -126,15 +126,13 @@ void PictureScaler::Plan(int w, int h, int sourceW, int sourceH) {
   const std::vector<Tap> columns = PlanAxis(sourceW_, width_);
   rows_ = PlanAxis(sourceH_, std::max(h, 1));
   line_.resize(columns.size());
-  coloured_.resize(static_cast<size_t>(sourceW_) * static_cast<size_t>(sourceH_));
-  // Neighbouring columns that show the same source pixel are one run.
-  columnRuns_.clear();
-  for (const Tap& t : columns) {
-    ColumnRun* last = columnRuns_.empty() ? nullptr : &columnRuns_.back();
-    if (last != nullptr && t.weight == 0 && last->tap.weight == 0 && last->tap.first == t.first) {
-      ++last->count;
-    } else {
-      columnRuns_.push_back(ColumnRun{t, 1});
+  coloured_.resize(2 * static_cast<size_t>(sourceW_));
+  columnSource_.resize(columns.size());
+  columnBlends_.clear();
+  for (size_t x = 0; x < columns.size(); ++x) {
+    columnSource_[x] = columns[x].first;
+    if (columns[x].weight != 0) {
+      columnBlends_.push_back(ColumnBlend{static_cast<uint16_t>(x), columns[x]});
     }
   }
   columnFactor_ = width_ % sourceW_ == 0 ? width_ / sourceW_ : 0;
@@ -144,7 +142,7 @@ void PictureScaler::Plan(int w, int h, int sourceW, int sourceH) {
       columnFactor_ = 0;
     }
   }
-  spread_.assign(columnFactor_ == 0 ? static_cast<size_t>(sourceH_) * columns.size() : 0, 0);
+  spread_.assign(columnFactor_ == 0 ? 2 * columns.size() : 0, 0);
 }
 
 namespace {
@@ -201,26 +199,16 @@ bool StreamRepeated(int, int, const uint32_t*, uint32_t*) {
 
 void PictureScaler::Draw(const uint8_t* pixels, const PaletteSnapshot& palette, PixelLayout layout,
                          uint8_t* target, int pitch) {
-  uint32_t colour[kPaletteEntries];
   for (int e = 0; e < kPaletteEntries; ++e) {
     const DacColor& c = palette.entry[e];
-    colour[e] = DacLevelTo8Bit(c.red) << layout.redShift |
-                DacLevelTo8Bit(c.green) << layout.greenShift |
-                DacLevelTo8Bit(c.blue) << layout.blueShift | layout.opaque;
+    colour_[static_cast<size_t>(e)] = DacLevelTo8Bit(c.red) << layout.redShift |
+                                      DacLevelTo8Bit(c.green) << layout.greenShift |
+                                      DacLevelTo8Bit(c.blue) << layout.blueShift | layout.opaque;
   }
-
-  // Each different row is made once, at the picture's own width first;
-  // it is then spread across every target row that shows it (most rows
-  // repeat, at whole-number enlargements) and streamed there past the
-  // cache, which the target would only flood.
-  // Every pixel is looked up in the palette once.
-  uint32_t* coloured = coloured_.data();
-  const int count = sourceW_ * sourceH_;
-  for (int i = 0; i < count; ++i) {
-    coloured[i] = colour[pixels[i]];
-  }
+  pixels_ = pixels;
+  colouredRow_[0] = colouredRow_[1] = spreadRow_[0] = spreadRow_[1] = -1;
   if (columnFactor_ == 0) {
-    DrawSpread(coloured, target, pitch);
+    DrawSpread(target, pitch);
     return;
   }
 
@@ -230,15 +218,14 @@ void PictureScaler::Draw(const uint8_t* pixels, const PaletteSnapshot& palette, 
   // only flood.
   blended_.resize(static_cast<size_t>(sourceW_));
   uint32_t* blended = blended_.data();
-  const uint32_t* across = coloured;
+  const uint32_t* across = nullptr;
   bool lineReady = false;
   for (size_t y = 0; y < rows_.size(); ++y) {
     const Tap& r = rows_[y];
     if (!RepeatsRowAbove(y)) {
-      across = coloured + r.first * sourceW_;
+      across = ColouredRow(r.first);
       if (r.weight != 0) {
-        BlendRows(across, coloured + r.second * sourceW_, r.weight, blended,
-                  static_cast<size_t>(sourceW_));
+        BlendRows(across, ColouredRow(r.second), r.weight, blended, static_cast<size_t>(sourceW_));
         across = blended;
       }
       lineReady = false;
@@ -261,27 +248,49 @@ bool PictureScaler::RepeatsRowAbove(size_t y) const {
          rows_[y].weight == rows_[y - 1].weight;
 }
 
-void PictureScaler::DrawSpread(const uint32_t* coloured, uint8_t* target, int pitch) {
-  // Any other width: every source row is scaled across once, then the
-  // target rows are made from those, blending where two rows meet.
-  const size_t width = line_.size();
-  for (int y = 0; y < sourceH_; ++y) {
-    const uint32_t* across = coloured + y * sourceW_;
-    uint32_t* to = spread_.data() + y * width;
-    for (const ColumnRun& run : columnRuns_) {
-      const Tap& t = run.tap;
-      const uint32_t v =
-          t.weight == 0 ? across[t.first] : BlendPixel(across[t.first], across[t.second], t.weight);
-      to = std::fill_n(to, run.count, v);
+// Rows are drawn downwards and a target row needs at most one source row
+// and the next, so a row made for one target row is kept, in one of two
+// places by its parity, for the target rows after it.
+const uint32_t* PictureScaler::ColouredRow(int row) {
+  uint32_t* to = coloured_.data() + static_cast<size_t>(row % 2) * static_cast<size_t>(sourceW_);
+  if (colouredRow_[row % 2] != row) {
+    const uint8_t* indices = pixels_ + static_cast<size_t>(row) * static_cast<size_t>(sourceW_);
+    for (int x = 0; x < sourceW_; ++x) {
+      to[x] = colour_[indices[x]];
     }
+    colouredRow_[row % 2] = row;
   }
-  const uint32_t* row = spread_.data();
+  return to;
+}
+
+const uint32_t* PictureScaler::SpreadRow(int row) {
+  const size_t width = line_.size();
+  uint32_t* to = spread_.data() + static_cast<size_t>(row % 2) * width;
+  if (spreadRow_[row % 2] != row) {
+    const uint32_t* across = ColouredRow(row);
+    for (size_t x = 0; x < width; ++x) {
+      to[x] = across[columnSource_[x]];
+    }
+    for (const ColumnBlend& b : columnBlends_) {
+      to[b.column] = BlendPixel(across[b.tap.first], across[b.tap.second], b.tap.weight);
+    }
+    spreadRow_[row % 2] = row;
+  }
+  return to;
+}
+
+void PictureScaler::DrawSpread(uint8_t* target, int pitch) {
+  // Any other width: each source row is scaled across when the first
+  // target row that shows it is drawn, then the target rows are made from
+  // those, blending where two rows meet.
+  const size_t width = line_.size();
+  const uint32_t* row = nullptr;
   for (size_t y = 0; y < rows_.size(); ++y) {
     const Tap& r = rows_[y];
     if (!RepeatsRowAbove(y)) {
-      row = spread_.data() + r.first * width;
+      row = SpreadRow(r.first);
       if (r.weight != 0) {
-        BlendRows(row, spread_.data() + r.second * width, r.weight, line_.data(), width);
+        BlendRows(row, SpreadRow(r.second), r.weight, line_.data(), width);
         row = line_.data();
       }
     }

@@ -6,6 +6,7 @@
 
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -49,19 +50,31 @@ class PictureScaler {
   int width_ = 0;
   int sourceW_ = kScreenWidth;
   int sourceH_ = kScreenHeight;
-  // Neighbouring columns that take the same colour, drawn in one go.
-  struct ColumnRun {
+  // Across, at widths that are not a whole multiple: every column first
+  // takes its first tap's pixel, then the columns on a seam are blended.
+  std::vector<uint16_t> columnSource_;
+  struct ColumnBlend {
+    uint16_t column;
     Tap tap;
-    uint16_t count;
   };
-  std::vector<ColumnRun> columnRuns_;
+  std::vector<ColumnBlend> columnBlends_;
   int columnFactor_ = 0;  // when every column is a source column repeated this often, else 0
   std::vector<Tap> rows_;
-  std::vector<uint32_t> line_;      // the row being drawn
-  std::vector<uint32_t> coloured_;  // the picture in the target's colours
-  std::vector<uint32_t> spread_;    // each source row scaled across, at other widths
-  std::vector<uint32_t> blended_;   // a row blended from two, at the source's width
+  std::vector<uint32_t> line_;     // the row being drawn
+  std::vector<uint32_t> blended_;  // a row blended from two, at the source's width
+
+  // While drawing: the picture, its palette in the target's colours, and
+  // the last two source rows made from them, as they are and (at widths
+  // that are not a whole multiple) scaled across.
+  const uint8_t* pixels_ = nullptr;
+  std::array<uint32_t, kPaletteEntries> colour_{};
+  std::vector<uint32_t> coloured_;
+  int colouredRow_[2] = {-1, -1};
+  std::vector<uint32_t> spread_;
+  int spreadRow_[2] = {-1, -1};
 
   bool RepeatsRowAbove(size_t y) const;
-  void DrawSpread(const uint32_t* coloured, uint8_t* target, int pitch);
+  const uint32_t* ColouredRow(int row);
+  const uint32_t* SpreadRow(int row);
+  void DrawSpread(uint8_t* target, int pitch);
 };
