@@ -13,7 +13,7 @@
 //             then only put through shared memory 70 times a second, so
 //             the process draws nothing and the server copies as for shm
 //
-//   xrender-present shm|xrender|put
+//   xrender-present shm|xrender|put [SECONDS]      (default 20)
 //
 // Prints the process's CPU over the run; measure the X server beside it.
 
@@ -25,6 +25,7 @@
 #include <sys/shm.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -35,7 +36,6 @@
 namespace {
 
 constexpr int kW = 960, kH = 720, kNarrow = 320;
-constexpr int kPictures = 70 * 20;
 
 double Seconds(clockid_t id) {
   timespec ts{};
@@ -72,10 +72,12 @@ void SleepUntilPicture(double start, int picture) {
 
 int main(int argc, char** argv) {
   const std::string way = argc > 1 ? argv[1] : "";
-  if (way != "shm" && way != "xrender" && way != "put") {
-    std::fprintf(stderr, "usage: xrender-present shm|xrender|put\n");
+  const int seconds = argc > 2 ? std::atoi(argv[2]) : 20;
+  if ((way != "shm" && way != "xrender" && way != "put") || argc > 3 || seconds < 1) {
+    std::fprintf(stderr, "usage: xrender-present shm|xrender|put [SECONDS]\n");
     return 2;
   }
+  const int pictures = 70 * seconds;
   Display* d = XOpenDisplay(nullptr);
   if (d == nullptr) {
     std::fprintf(stderr, "xrender-present: no display\n");
@@ -110,7 +112,7 @@ int main(int argc, char** argv) {
 
   const double cpu0 = Seconds(CLOCK_PROCESS_CPUTIME_ID);
   const double wall0 = Seconds(CLOCK_MONOTONIC);
-  for (int n = 0; n < kPictures; ++n) {
+  for (int n = 0; n < pictures; ++n) {
     if (way == "put" && n > 0) {
       XShmPutImage(d, window, gc, image.image, 0, 0, 0, 0, kW, kH, False);
       XSync(d, False);
