@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "frontends/sdl/full_screen.h"
 #include "frontends/sdl/gl_presenter.h"
 #include "frontends/sdl/key_mapping.h"
 #include "frontends/sdl/surface_presenter.h"
@@ -194,7 +195,23 @@ bool SdlWindow::Present(const Screen& screen) {
 
 void SdlWindow::ToggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_Rect screen{};
+  if (covering_) {
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    SDL_SetWindowSize(window_, uncovered_.w, uncovered_.h);
+    SDL_SetWindowPosition(window_, uncovered_.x, uncovered_.y);
+    covering_ = false;
+  } else if (full || WindowManagerMakesFullScreen(window_)) {
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &screen) == 0) {
+    // No window manager to ask: the window covers the screen itself.
+    SDL_GetWindowPosition(window_, &uncovered_.x, &uncovered_.y);
+    SDL_GetWindowSize(window_, &uncovered_.w, &uncovered_.h);
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowPosition(window_, screen.x, screen.y);
+    SDL_SetWindowSize(window_, screen.w, screen.h);
+    covering_ = true;
+  }
   replanNeeded_ = true;
   FollowDisplay();
 }

@@ -39,7 +39,8 @@ class SdlWindow {
     std::function<void()> close;               // the window was closed
   };
   // Handles what has happened since the last call, without waiting. F11
-  // and Alt+Enter toggle fullscreen and go no further.
+  // and Alt+Enter toggle fullscreen and go no further; with no window
+  // manager to make it so, the window covers the screen itself.
   void HandleEvents(const Events& events);
 
  private:
@@ -54,4 +55,8 @@ class SdlWindow {
   PresentationPacer pacer_;
   int refreshOverride_ = 0;  // ADVERT_REFRESH_HZ, 0 when unset
   bool replanNeeded_ = true;
+  // Full screen without a window manager: the window, borderless, covers
+  // the screen, and goes back to where it was and its size.
+  bool covering_ = false;
+  SDL_Rect uncovered_{};
 };

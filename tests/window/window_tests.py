@@ -148,14 +148,28 @@ def test_closing_the_window_ends_it(advert, close):
 
 
 def test_fullscreen_keys_do_not_end_it(advert, close):
+    # Xvfb has no window manager to make the window full screen: the
+    # advert's window covers the screen itself, and goes back as it was.
     with Xvfb(SCREEN) as x:
         proc = start_advert(advert, x)
-        wait_window(x)
+        window = wait_window(x)
+        whole = (window[0], 0, 0) + SCREEN
         time.sleep(1.5)
-        for keys in ("F11", "F11", "alt+Return", "alt+Return"):
+        for keys, expected in (("F11", whole), ("F11", window), ("alt+Return", whole),
+                               ("alt+Return", window)):
             x.xdotool("key", keys)
-            time.sleep(0.5)
+            time.sleep(0.7)
             check(proc.poll() is None, "%s ended the advert" % keys)
+            now = wait_window(x)
+            check(now == expected, "after %s the window is %s, not %s" % (keys, now, expected))
+            if expected == whole:
+                pic = Picture(screenshot(x), now)
+                try:
+                    check_picture(pic)
+                except Failure:
+                    pic.save("window-test-failure.png")
+                    proc.kill()
+                    raise
         x.xdotool("key", "Return")
         check_wound_down(proc)
 
