@@ -106,6 +106,18 @@ def check_picture(pic):
           "black outside the bands")
 
 
+def check_shown_picture(x, window, proc):
+    """check_picture on what the screen shows now; on failure the
+    screenshot is saved and the advert stopped."""
+    pic = Picture(screenshot(x), window)
+    try:
+        check_picture(pic)
+    except Failure:
+        pic.save("window-test-failure.png")
+        proc.kill()
+        raise
+
+
 def wait_exit(proc, timeout=15):
     try:
         out, err = proc.communicate(timeout=timeout)
@@ -127,13 +139,7 @@ def test_key_ends_it(advert, close):
         proc = start_advert(advert, x)
         window = wait_window(x)
         time.sleep(5)  # fade-in, then well past the upper band's first screenful (160 steps)
-        pic = Picture(screenshot(x), window)
-        try:
-            check_picture(pic)
-        except Failure:
-            pic.save("window-test-failure.png")
-            proc.kill()
-            raise
+        check_shown_picture(x, window, proc)
         x.xdotool("key", "space")
         check_wound_down(proc)
 
@@ -163,13 +169,7 @@ def test_fullscreen_keys_do_not_end_it(advert, close):
             now = wait_window(x)
             check(now == expected, "after %s the window is %s, not %s" % (keys, now, expected))
             if expected == whole:
-                pic = Picture(screenshot(x), now)
-                try:
-                    check_picture(pic)
-                except Failure:
-                    pic.save("window-test-failure.png")
-                    proc.kill()
-                    raise
+                check_shown_picture(x, now, proc)
         x.xdotool("key", "Return")
         check_wound_down(proc)
 
