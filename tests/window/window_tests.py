@@ -164,10 +164,14 @@ def test_fullscreen_keys_do_not_end_it(advert, close):
         for keys, expected in (("F11", whole), ("F11", window), ("alt+Return", whole),
                                ("alt+Return", window)):
             x.xdotool("key", keys)
-            time.sleep(0.7)
-            check(proc.poll() is None, "%s ended the advert" % keys)
+            deadline = time.time() + 10
             now = wait_window(x)
+            while now != expected and time.time() < deadline:
+                time.sleep(0.1)
+                now = wait_window(x)
+            check(proc.poll() is None, "%s ended the advert" % keys)
             check(now == expected, "after %s the window is %s, not %s" % (keys, now, expected))
+            time.sleep(0.5)  # a picture or two at the new size
             if expected == whole:
                 check_shown_picture(x, now, proc)
         x.xdotool("key", "Return")
