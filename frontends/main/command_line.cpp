@@ -18,8 +18,9 @@ const char* const kAdvertUsage =
     "  --help             show this and exit\n"
     "  --version          show the version and exit\n"
     "\n"
-    "Exit codes: 0 done, 1 nowhere to show it, 2 a mistake in the command line,\n"
-    "255 Ctrl-C while the closing lines were being written.\n";
+    "Exit codes: 0 done, 1 nowhere to show it (or the display went away), 2 a\n"
+    "mistake in the command line, 255 Ctrl-C while the closing lines were being\n"
+    "written.\n";
 
 std::optional<AdvertOptions> ParseAdvertOptions(const std::vector<std::string>& args,
                                                 std::string& error) {

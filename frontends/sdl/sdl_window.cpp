@@ -7,6 +7,7 @@
 #include "frontends/sdl/full_screen.h"
 #include "frontends/sdl/gl_presenter.h"
 #include "frontends/sdl/key_mapping.h"
+#include "frontends/sdl/lost_display.h"
 #include "frontends/sdl/surface_presenter.h"
 #include "frontends/sdl/video_driver.h"
 #include "frontends/sdl/window_size.h"
@@ -155,6 +156,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(std::string& error) {
     opened->replanNeeded_ = false;
     opened->presenter_->Present(Screen{0, 0, kTextMode, nullptr, nullptr});  // black
   }
+  SayPlainlyWhenTheDisplayGoes("advert");
   return opened;
 }
 

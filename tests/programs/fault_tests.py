@@ -343,7 +343,7 @@ CASES = [
      lambda c: advert_alone(c, {"WAYLAND_DISPLAY": "wayland-9", "XDG_RUNTIME_DIR": "/tmp"}),
      NO_WINDOW),
     ("advert, the X server dies under it", advert_x_server_dies,
-     ends(1, b"", err_has="X connection")),
+     ends(1, b"", err_lines=1, err_has="advert: the window's display :")),
     # advert: the terminal's character set
     ("advert, closing lines to a UTF-8 terminal",
      lambda c: advert(c, pty_out=True, env={"LANG": "C.UTF-8", "LC_ALL": None}),

@@ -1,0 +1,38 @@
+#include "frontends/sdl/lost_display.h"
+
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const char* gProgram = "advert";
+
+void Say(const char* text) {
+  // Nothing is to be done if standard error cannot take it.
+  const ssize_t ignored = write(STDERR_FILENO, text, std::strlen(text));
+  (void)ignored;
+}
+
+// Xlib exits if this returns, and nothing may talk to the dead display on
+// the way out: the message, then _exit.
+int OnLostDisplay(Display* display) {
+  Say(gProgram);
+  Say(": the window's display ");
+  const char* name = display != nullptr ? DisplayString(display) : nullptr;
+  if (name != nullptr && std::strlen(name) < 200) {
+    Say(name);
+    Say(" ");
+  }
+  Say("went away (X connection lost)\n");
+  _exit(1);
+}
+
+}  // namespace
+
+void SayPlainlyWhenTheDisplayGoes(const char* program) {
+  gProgram = program;
+  XSetIOErrorHandler(OnLostDisplay);
+}
