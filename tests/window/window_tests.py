@@ -160,7 +160,7 @@ def test_fullscreen_keys_do_not_end_it(advert, close):
         proc = start_advert(advert, x)
         window = wait_window(x)
         whole = (window[0], 0, 0) + SCREEN
-        time.sleep(1.5)
+        time.sleep(5)  # past the upper band's first screenful, as check_picture expects
         for keys, expected in (("F11", whole), ("F11", window), ("alt+Return", whole),
                                ("alt+Return", window)):
             x.xdotool("key", keys)
