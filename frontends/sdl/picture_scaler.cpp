@@ -120,13 +120,14 @@ std::vector<PictureScaler::Tap> PictureScaler::PlanAxis(int source, int destinat
 }
 
 void PictureScaler::Plan(int w, int h, int sourceW, int sourceH) {
-  width_ = std::max(w, 1);
+  const int width = std::max(w, 1);
   sourceW_ = sourceW;
   sourceH_ = sourceH;
-  const std::vector<Tap> columns = PlanAxis(sourceW_, width_);
+  const std::vector<Tap> columns = PlanAxis(sourceW_, width);
   rows_ = PlanAxis(sourceH_, std::max(h, 1));
   line_.resize(columns.size());
-  coloured_.resize(2 * static_cast<size_t>(sourceW_));
+  blended_.resize(static_cast<size_t>(sourceW_));
+  coloured_.pixels.resize(2 * static_cast<size_t>(sourceW_));
   columnSource_.resize(columns.size());
   columnBlends_.clear();
   for (size_t x = 0; x < columns.size(); ++x) {
@@ -135,14 +136,14 @@ void PictureScaler::Plan(int w, int h, int sourceW, int sourceH) {
       columnBlends_.push_back(ColumnBlend{static_cast<uint16_t>(x), columns[x]});
     }
   }
-  columnFactor_ = width_ % sourceW_ == 0 ? width_ / sourceW_ : 0;
-  for (int x = 0; x < width_ && columnFactor_ != 0; ++x) {
+  columnFactor_ = width % sourceW_ == 0 ? width / sourceW_ : 0;
+  for (int x = 0; x < width && columnFactor_ != 0; ++x) {
     const Tap& t = columns[static_cast<size_t>(x)];
     if (t.weight != 0 || t.first != x / columnFactor_) {
       columnFactor_ = 0;
     }
   }
-  spread_.assign(columnFactor_ == 0 ? 2 * columns.size() : 0, 0);
+  spread_.pixels.assign(columnFactor_ == 0 ? 2 * columns.size() : 0, 0);
 }
 
 namespace {
@@ -206,7 +207,8 @@ void PictureScaler::Draw(const uint8_t* pixels, const PaletteSnapshot& palette, 
                                       DacLevelTo8Bit(c.blue) << layout.blueShift | layout.opaque;
   }
   pixels_ = pixels;
-  colouredRow_[0] = colouredRow_[1] = spreadRow_[0] = spreadRow_[1] = -1;
+  coloured_.Forget();
+  spread_.Forget();
   if (columnFactor_ == 0) {
     DrawSpread(target, pitch);
     return;
@@ -216,7 +218,6 @@ void PictureScaler::Draw(const uint8_t* pixels, const PaletteSnapshot& palette, 
   // the picture's own width, then spread and streamed to every target row
   // that shows it (most rows repeat) past the cache, which the target would
   // only flood.
-  blended_.resize(static_cast<size_t>(sourceW_));
   uint32_t* blended = blended_.data();
   const uint32_t* across = nullptr;
   bool lineReady = false;
@@ -248,25 +249,30 @@ bool PictureScaler::RepeatsRowAbove(size_t y) const {
          rows_[y].weight == rows_[y - 1].weight;
 }
 
-// Rows are drawn downwards and a target row needs at most one source row
-// and the next, so a row made for one target row is kept, in one of two
-// places by its parity, for the target rows after it.
+uint32_t* PictureScaler::RowPair::Place(int row, size_t width, bool& ready) {
+  const int place = row % 2;
+  ready = made[place] == row;
+  made[place] = row;
+  return pixels.data() + static_cast<size_t>(place) * width;
+}
+
 const uint32_t* PictureScaler::ColouredRow(int row) {
-  uint32_t* to = coloured_.data() + static_cast<size_t>(row % 2) * static_cast<size_t>(sourceW_);
-  if (colouredRow_[row % 2] != row) {
+  bool ready = false;
+  uint32_t* to = coloured_.Place(row, static_cast<size_t>(sourceW_), ready);
+  if (!ready) {
     const uint8_t* indices = pixels_ + static_cast<size_t>(row) * static_cast<size_t>(sourceW_);
     for (int x = 0; x < sourceW_; ++x) {
       to[x] = colour_[indices[x]];
     }
-    colouredRow_[row % 2] = row;
   }
   return to;
 }
 
 const uint32_t* PictureScaler::SpreadRow(int row) {
   const size_t width = line_.size();
-  uint32_t* to = spread_.data() + static_cast<size_t>(row % 2) * width;
-  if (spreadRow_[row % 2] != row) {
+  bool ready = false;
+  uint32_t* to = spread_.Place(row, width, ready);
+  if (!ready) {
     const uint32_t* across = ColouredRow(row);
     for (size_t x = 0; x < width; ++x) {
       to[x] = across[columnSource_[x]];
@@ -274,7 +280,6 @@ const uint32_t* PictureScaler::SpreadRow(int row) {
     for (const ColumnBlend& b : columnBlends_) {
       to[b.column] = BlendPixel(across[b.tap.first], across[b.tap.second], b.tap.weight);
     }
-    spreadRow_[row % 2] = row;
   }
   return to;
 }

@@ -47,7 +47,6 @@ class PictureScaler {
   static std::vector<Tap> PlanAxis(int source, int destination);
 
  private:
-  int width_ = 0;
   int sourceW_ = kScreenWidth;
   int sourceH_ = kScreenHeight;
   // Across, at widths that are not a whole multiple: every column first
@@ -63,15 +62,24 @@ class PictureScaler {
   std::vector<uint32_t> line_;     // the row being drawn
   std::vector<uint32_t> blended_;  // a row blended from two, at the source's width
 
+  // The last two source rows made, each in the place of its parity: rows
+  // are drawn downwards, and a target row needs at most one source row and
+  // the next, so a row made for one target row serves those after it.
+  struct RowPair {
+    std::vector<uint32_t> pixels;  // two rows
+    int made[2] = {-1, -1};
+    void Forget() { made[0] = made[1] = -1; }
+    // Where source row `row` is kept; false in `ready` if it is to be made.
+    uint32_t* Place(int row, size_t width, bool& ready);
+  };
+
   // While drawing: the picture, its palette in the target's colours, and
   // the last two source rows made from them, as they are and (at widths
   // that are not a whole multiple) scaled across.
   const uint8_t* pixels_ = nullptr;
   std::array<uint32_t, kPaletteEntries> colour_{};
-  std::vector<uint32_t> coloured_;
-  int colouredRow_[2] = {-1, -1};
-  std::vector<uint32_t> spread_;
-  int spreadRow_[2] = {-1, -1};
+  RowPair coloured_;
+  RowPair spread_;
 
   bool RepeatsRowAbove(size_t y) const;
   const uint32_t* ColouredRow(int row);
