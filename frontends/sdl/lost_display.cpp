@@ -8,8 +8,6 @@
 
 namespace {
 
-const char* gProgram = "advert";
-
 void Say(const char* text) {
   // Nothing is to be done if standard error cannot take it.
   const ssize_t ignored = write(STDERR_FILENO, text, std::strlen(text));
@@ -19,10 +17,9 @@ void Say(const char* text) {
 // Xlib exits if this returns, and nothing may talk to the dead display on
 // the way out: the message, then _exit.
 int OnLostDisplay(Display* display) {
-  Say(gProgram);
-  Say(": the window's display ");
+  Say("advert: the window's display ");
   const char* name = display != nullptr ? DisplayString(display) : nullptr;
-  if (name != nullptr && std::strlen(name) < 200) {
+  if (name != nullptr) {
     Say(name);
     Say(" ");
   }
@@ -32,7 +29,6 @@ int OnLostDisplay(Display* display) {
 
 }  // namespace
 
-void SayPlainlyWhenTheDisplayGoes(const char* program) {
-  gProgram = program;
+void SayPlainlyWhenTheDisplayGoes() {
   XSetIOErrorHandler(OnLostDisplay);
 }

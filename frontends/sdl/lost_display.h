@@ -6,5 +6,5 @@
 
 #pragma once
 
-// `program` names who says it. Does nothing off X.
-void SayPlainlyWhenTheDisplayGoes(const char* program);
+// Off X the handler is never called.
+void SayPlainlyWhenTheDisplayGoes();

@@ -156,7 +156,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(std::string& error) {
     opened->replanNeeded_ = false;
     opened->presenter_->Present(Screen{0, 0, kTextMode, nullptr, nullptr});  // black
   }
-  SayPlainlyWhenTheDisplayGoes("advert");
+  SayPlainlyWhenTheDisplayGoes();
   return opened;
 }
 
