@@ -60,5 +60,4 @@ class TerminalDevice {
   // then the terminal has been entered again and wants a whole picture.
   bool TakeResized();
   bool TakeResumed();
-
 };
