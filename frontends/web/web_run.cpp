@@ -26,7 +26,7 @@
 #include "frontends/process/whole_number.h"
 #include "frontends/web/page.h"
 #include "frontends/web/screen_picture.h"
-#include "tools/column_steps.h"
+#include "frontends/steps/column_steps.h"
 
 namespace {
 
