@@ -27,7 +27,7 @@ struct Figures {
   double steadyPerSecond = 0;
 };
 
-Figures Measure(int columns, int rows, ColourMode mode, bool repaintAll) {
+Figures Measure(int columns, int rows, ColorMode mode, bool repaintAll) {
   const CellLayout layout = LayOutPicture(columns, rows);
   CellEncoder encoder(mode, true);
   encoder.Reset(layout);
@@ -72,13 +72,13 @@ Figures Measure(int columns, int rows, ColourMode mode, bool repaintAll) {
 int main(int argc, char** argv) {
   const int columns = argc > 2 ? std::atoi(argv[1]) : 160;
   const int rows = argc > 2 ? std::atoi(argv[2]) : 60;
-  for (ColourMode mode : {ColourMode::kPalette, ColourMode::kDirect}) {
+  for (ColorMode mode : {ColorMode::kPalette, ColorMode::kDirect}) {
     const Figures sent = Measure(columns, rows, mode, false);
     const Figures naive = Measure(columns, rows, mode, true);
     std::printf(
         "%s at %d x %d cells: first picture %zu bytes; steady %.1f KB/s "
         "(every cell every picture: %.1f KB/s)\n",
-        mode == ColourMode::kPalette ? "palette" : "direct", columns, rows, sent.firstPicture,
+        mode == ColorMode::kPalette ? "palette" : "direct", columns, rows, sent.firstPicture,
         sent.steadyPerSecond / 1000, naive.steadyPerSecond / 1000);
   }
   return 0;

@@ -8,7 +8,7 @@
 
 namespace {
 
-DacColor RampColour(int entry) {
+DacColor RampColor(int entry) {
   const int m = entry <= 48 ? entry - 27 : entry - 49;
   const uint8_t rising = static_cast<uint8_t>(3 * m);
   const uint8_t falling = static_cast<uint8_t>(63 - 3 * m);
@@ -27,7 +27,7 @@ class Backdrop : public MachineTest {
 
 TEST_F(Backdrop, RampRunsBlueRedBlueAndClosesOnItself) {
   for (int e = 27; e <= 70; ++e) {
-    EXPECT_EQ(Entry(e), RampColour(e)) << "entry " << e;
+    EXPECT_EQ(Entry(e), RampColor(e)) << "entry " << e;
     EXPECT_EQ(Entry(e).red + Entry(e).blue, 63) << "entry " << e;
   }
   EXPECT_EQ(Entry(27), (DacColor{0, 0, 63}));

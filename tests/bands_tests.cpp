@@ -59,7 +59,7 @@ TEST_F(Bands, AScrollMovesTheBandsRowsLeftAndLeavesBlackInColumn319) {
   EXPECT_EQ(Pixel(319, 76), before[76 * 320 + 319]);
 }
 
-TEST_F(Bands, TheLowerBandCutsTheLettersOutOfAColouredBar) {
+TEST_F(Bands, TheLowerBandCutsTheLettersOutOfAColoredBar) {
   const uint8_t code = 'A';
   AdvanceGlyph(kBlank, 0);  // past the first column, which lands on the backdrop
   AdvanceGlyph(code, 0);

@@ -56,18 +56,18 @@ class TerminalModel {
   // The colour a person sees in the top or bottom half of a cell.
   uint32_t Seen(int column, int row, bool top) const {
     const Shown& s = cells_[row * columns_ + column];
-    const Colour& c = (top && s.half) ? s.fg : s.bg;
+    const Color& c = (top && s.half) ? s.fg : s.bg;
     return c.indexed ? palette_[c.value] : c.value;
   }
 
  private:
-  struct Colour {
+  struct Color {
     bool indexed = false;
     uint32_t value = 0xABCDEF;
   };
   struct Shown {
     bool half = false;
-    Colour fg, bg;
+    Color fg, bg;
   };
 
   void Csi(const std::string& params, char final) {
@@ -96,14 +96,14 @@ class TerminalModel {
     } else if (final == 'm') {
       for (size_t k = 0; k < p.size(); ++k) {
         if (p[k] == 0) {
-          fg_ = bg_ = Colour{};
+          fg_ = bg_ = Color{};
         } else if (p[k] == 38 || p[k] == 48) {
-          Colour& c = p[k] == 38 ? fg_ : bg_;
+          Color& c = p[k] == 38 ? fg_ : bg_;
           if (p[k + 1] == 5) {
-            c = Colour{true, static_cast<uint32_t>(p[k + 2])};
+            c = Color{true, static_cast<uint32_t>(p[k + 2])};
             k += 2;
           } else {
-            c = Colour{false, static_cast<uint32_t>(p[k + 2] << 16 | p[k + 3] << 8 | p[k + 4])};
+            c = Color{false, static_cast<uint32_t>(p[k + 2] << 16 | p[k + 3] << 8 | p[k + 4])};
             k += 4;
           }
         }
@@ -133,7 +133,7 @@ class TerminalModel {
   int columns_, rows_;
   std::vector<Shown> cells_;
   uint32_t palette_[256];
-  Colour fg_, bg_;
+  Color fg_, bg_;
   int row_ = 0, column_ = 0;
 };
 
@@ -142,12 +142,12 @@ uint32_t Rgb(const DacColor& c) {
          DacLevelTo8Bit(c.blue);
 }
 
-class CellPicture : public MachineTest, public ::testing::WithParamInterface<ColourMode> {};
+class CellPicture : public MachineTest, public ::testing::WithParamInterface<ColorMode> {};
 
 }  // namespace
 
 TEST_P(CellPicture, WhatTheTerminalShowsIsTheFrameSampledAtTheCells) {
-  const ColourMode mode = GetParam();
+  const ColorMode mode = GetParam();
   const int columns = 100, rows = 40;  // 100 x 38 cells, centred, black above and below
   const CellLayout layout = LayOutPicture(columns, rows);
   CellEncoder encoder(mode, true);
@@ -177,7 +177,7 @@ TEST_P(CellPicture, WhatTheTerminalShowsIsTheFrameSampledAtTheCells) {
           if (inside) {
             const Cell& cell = cells[(row - layout.top) * layout.width + (column - layout.left)];
             const uint32_t sampled = top ? cell.top : cell.bottom;
-            expected = mode == ColourMode::kPalette ? Rgb(screen.palette->entry[sampled]) : sampled;
+            expected = mode == ColorMode::kPalette ? Rgb(screen.palette->entry[sampled]) : sampled;
             // The sample is the frame's pixel nearest the cell's place, up
             // to the phase of a moving row: within one cell of it.
             const int y = layout.sourceY[2 * (row - layout.top) + (top ? 0 : 1)];
@@ -203,15 +203,15 @@ TEST_P(CellPicture, WhatTheTerminalShowsIsTheFrameSampledAtTheCells) {
   EXPECT_GT(checked, 10);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothColourings, CellPicture,
-                         ::testing::Values(ColourMode::kPalette, ColourMode::kDirect),
+INSTANTIATE_TEST_SUITE_P(BothColorings, CellPicture,
+                         ::testing::Values(ColorMode::kPalette, ColorMode::kDirect),
                          [](const auto& info) {
-                           return info.param == ColourMode::kPalette ? "Palette" : "Direct";
+                           return info.param == ColorMode::kPalette ? "Palette" : "Direct";
                          });
 
 TEST(CellEncoder, SendsOnlyWhatChanged) {
   const CellLayout layout = LayOutPicture(40, 15);
-  CellEncoder encoder(ColourMode::kPalette, false);
+  CellEncoder encoder(ColorMode::kPalette, false);
   encoder.Reset(layout);
   std::vector<Cell> cells(static_cast<size_t>(layout.width) * layout.height, Cell{27, 28});
   PaletteSnapshot palette{};
@@ -223,9 +223,9 @@ TEST(CellEncoder, SendsOnlyWhatChanged) {
   encoder.Encode(cells, palette, same);
   EXPECT_EQ(same, "") << "nothing changed, nothing sent";
   palette.entry[28] = {6, 0, 57};
-  std::string recoloured;
-  encoder.Encode(cells, palette, recoloured);
-  EXPECT_EQ(recoloured, "\033]4;28;rgb:18/00/e7\033\\") << "a palette change is one redefinition";
+  std::string recolored;
+  encoder.Encode(cells, palette, recolored);
+  EXPECT_EQ(recolored, "\033]4;28;rgb:18/00/e7\033\\") << "a palette change is one redefinition";
   cells[5] = Cell{30, 30};
   std::string one;
   encoder.Encode(cells, palette, one);
@@ -259,7 +259,7 @@ TEST(RowMotion, FindsEachRowsStepAndRowsThatStandKeepTheFixedLattice) {
   PaletteSnapshot palette{};
   const Screen screen{0, 0, kGraphicsMode, frame.data(), &palette};
   std::vector<Cell> cells;
-  CellSampler().Sample(screen, layout, ColourMode::kPalette, motion, cells);
+  CellSampler().Sample(screen, layout, ColorMode::kPalette, motion, cells);
   for (int c = 0; c < layout.width; ++c) {
     EXPECT_EQ(cells[c].top, frame[layout.sourceY[0] * kScreenWidth + layout.sourceX[c]]) << c;
   }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "frontends/main/command_line.h"
-#include "frontends/terminal/colour_choice.h"
+#include "frontends/terminal/color_choice.h"
 
 TEST(AdvertCommandLine, WhereTheAdvertShows) {
   struct Case {
@@ -27,7 +27,7 @@ TEST(AdvertCommandLine, OptionsAndTheirMistakes) {
   auto o = ParseAdvertOptions({"--terminal", "--colours", "direct"}, error);
   ASSERT_TRUE(o);
   EXPECT_EQ(o->forced, FrontEnd::kTerminal);
-  EXPECT_EQ(o->colours, ColourMode::kDirect);
+  EXPECT_EQ(o->colors, ColorMode::kDirect);
   EXPECT_TRUE(ParseAdvertOptions({"--help"}, error)->help);
   EXPECT_TRUE(ParseAdvertOptions({"--version"}, error)->version);
   EXPECT_TRUE(ParseAdvertOptions({}, error));
@@ -49,29 +49,29 @@ TEST(AdvertCommandLine, OptionsAndTheirMistakes) {
   }
 }
 
-TEST(ColourChoice, PaletteModeOnlyWhereTheTerminalRepaints) {
+TEST(ColorChoice, PaletteModeOnlyWhereTheTerminalRepaints) {
   struct Case {
     const char* name;
     TerminalIdentity identity;
-    std::optional<ColourMode> asked;
-    ColourMode chosen;
+    std::optional<ColorMode> asked;
+    ColorMode chosen;
   } cases[] = {
-      {"xterm, by its answer", {"XTerm(379)", "", "", ""}, {}, ColourMode::kPalette},
-      {"xterm, by its variable", {"", "379", "", ""}, {}, ColourMode::kPalette},
+      {"xterm, by its answer", {"XTerm(379)", "", "", ""}, {}, ColorMode::kPalette},
+      {"xterm, by its variable", {"", "379", "", ""}, {}, ColorMode::kPalette},
       {"tmux in xterm",
        {"tmux 3.3a", "379", "/tmp/tmux-0/default,1,0", ""},
        {},
-       ColourMode::kDirect},
-      {"screen in xterm", {"", "379", "", "1234.pts-0"}, {}, ColourMode::kDirect},
-      {"another terminal", {"WezTerm 2024", "", "", ""}, {}, ColourMode::kDirect},
-      {"nothing known", {"", "", "", ""}, {}, ColourMode::kDirect},
-      {"asked for palette", {"", "", "x", ""}, ColourMode::kPalette, ColourMode::kPalette},
+       ColorMode::kDirect},
+      {"screen in xterm", {"", "379", "", "1234.pts-0"}, {}, ColorMode::kDirect},
+      {"another terminal", {"WezTerm 2024", "", "", ""}, {}, ColorMode::kDirect},
+      {"nothing known", {"", "", "", ""}, {}, ColorMode::kDirect},
+      {"asked for palette", {"", "", "x", ""}, ColorMode::kPalette, ColorMode::kPalette},
       {"asked for direct in xterm",
        {"XTerm(379)", "", "", ""},
-       ColourMode::kDirect,
-       ColourMode::kDirect},
+       ColorMode::kDirect,
+       ColorMode::kDirect},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ChooseColourMode(c.identity, c.asked), c.chosen) << c.name;
+    EXPECT_EQ(ChooseColorMode(c.identity, c.asked), c.chosen) << c.name;
   }
 }

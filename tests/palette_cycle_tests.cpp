@@ -68,11 +68,11 @@ TEST_F(PaletteCycle, StripesTravelOnePixelPerCall) {
   ShowBackdrop();
   const PaletteSnapshot shown = pc.Dac().Palette();
   CyclePalette();
-  auto colourAt = [&](int x, int y) { return Entry(Pixel(x, y)); };
+  auto colorAt = [&](int x, int y) { return Entry(Pixel(x, y)); };
   for (int x : {0, 10, 43, 200, 318}) {
-    EXPECT_EQ(colourAt(x, 10), shown.entry[Pixel(x + 1, 10)]) << "column " << x;
+    EXPECT_EQ(colorAt(x, 10), shown.entry[Pixel(x + 1, 10)]) << "column " << x;
   }
   for (int y : {43, 100, 164}) {
-    EXPECT_EQ(colourAt(5, y), shown.entry[Pixel(5, y + 1)]) << "row " << y;
+    EXPECT_EQ(colorAt(5, y), shown.entry[Pixel(5, y + 1)]) << "row " << y;
   }
 }

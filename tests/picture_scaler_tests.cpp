@@ -79,7 +79,7 @@ TEST(PictureScaler, OnlyTheRemainderIsSmoothed) {
   EXPECT_LE(blended, 199 * 2);
 }
 
-TEST(PictureScaler, DrawsPaletteColoursWidenedToEightBitsAtAnySize) {
+TEST(PictureScaler, DrawsPaletteColorsWidenedToEightBitsAtAnySize) {
   std::vector<uint8_t> pixels(kFrameBufferSize, 0);
   pixels[0] = 1;      // top-left pixel
   pixels[319] = 2;    // top-right pixel
@@ -140,7 +140,7 @@ TEST(PictureScaler, EveryPixelIsTheTapsBlendTruncated) {
     return channel(a, b, weight, 0) | channel(a, b, weight, 8) | channel(a, b, weight, 16) |
            channel(a, b, weight, 24);
   };
-  auto colour = [&](int x, int y) {
+  auto color = [&](int x, int y) {
     const DacColor& c = palette.entry[pixels[static_cast<size_t>(y) * kScreenWidth + x]];
     return DacLevelTo8Bit(c.red) << 16 | DacLevelTo8Bit(c.green) << 8 | DacLevelTo8Bit(c.blue) |
            layout.opaque;
@@ -160,9 +160,9 @@ TEST(PictureScaler, EveryPixelIsTheTapsBlendTruncated) {
       const auto& r = rows[static_cast<size_t>(y)];
       for (int x = 0; x < w; ++x) {
         const auto& c = columns[static_cast<size_t>(x)];
-        const uint32_t upper = blend(colour(c.first, r.first), colour(c.second, r.first), c.weight);
+        const uint32_t upper = blend(color(c.first, r.first), color(c.second, r.first), c.weight);
         const uint32_t lower =
-            blend(colour(c.first, r.second), colour(c.second, r.second), c.weight);
+            blend(color(c.first, r.second), color(c.second, r.second), c.weight);
         ASSERT_EQ(target[static_cast<size_t>(y) * w + x], blend(upper, lower, r.weight))
             << "pixel (" << x << ", " << y << ") at " << w << "x" << h;
       }

@@ -44,7 +44,7 @@ std::vector<uint8_t> RawState(uint64_t from, uint64_t count) {
   return Record({"--from", std::to_string(from), "--frames", std::to_string(count), "x.raw"});
 }
 
-DacColor Colour(const std::vector<uint8_t>& raw, size_t frame, int index) {
+DacColor Color(const std::vector<uint8_t>& raw, size_t frame, int index) {
   const uint8_t* p = raw.data() + frame * kRawFrame + kFrameBufferSize + 3 * index;
   return DacColor{DacLevelTo8Bit(p[0]), DacLevelTo8Bit(p[1]), DacLevelTo8Bit(p[2])};
 }
@@ -71,10 +71,10 @@ DecodedPng DecodePng(const std::vector<uint8_t>& bytes) {
   d.width = static_cast<int>(png_get_image_width(png, info));
   d.height = static_cast<int>(png_get_image_height(png, info));
   EXPECT_EQ(png_get_color_type(png, info), PNG_COLOR_TYPE_PALETTE);
-  png_colorp colours = nullptr;
+  png_colorp colors = nullptr;
   int count = 0;
-  png_get_PLTE(png, info, &colours, &count);
-  d.palette.assign(colours, colours + count);
+  png_get_PLTE(png, info, &colors, &count);
+  d.palette.assign(colors, colors + count);
   d.indices.resize(static_cast<size_t>(d.width) * d.height);
   for (int y = 0; y < d.height; ++y) {
     png_read_row(png, d.indices.data() + y * d.width, nullptr);
@@ -167,7 +167,7 @@ TEST(Record, APngDecodesToThePictureOfItsRetrace) {
       }
     }
     for (int e = 0; e < 256; ++e) {
-      const DacColor c = Colour(raw, 0, e);
+      const DacColor c = Color(raw, 0, e);
       ASSERT_EQ(png.palette[e].red, c.red) << e;
       ASSERT_EQ(png.palette[e].green, c.green) << e;
       ASSERT_EQ(png.palette[e].blue, c.blue) << e;
@@ -198,7 +198,7 @@ TEST(Record, AGifKeepsEverySecondRetraceWithItsOwnPaletteAtTheRealSpeed) {
     ASSERT_EQ(std::memcmp(image.RasterBits, expected, kFrameBufferSize), 0) << "frame " << k;
     for (int e = 0; e < 256; ++e) {
       const GifColorType g = image.ImageDesc.ColorMap->Colors[e];
-      const DacColor c = Colour(raw, 2 * k, e);
+      const DacColor c = Color(raw, 2 * k, e);
       ASSERT_TRUE(g.Red == c.red && g.Green == c.green && g.Blue == c.blue) << k << ", " << e;
     }
     GraphicsControlBlock control{};
@@ -272,7 +272,7 @@ TEST(Record, AWholeRunEndsOnTheTextScreenWithTheClosingLines) {
   ASSERT_EQ(raw.size(), (run + 70) * kRawFrame);
   // The last retrace of the fade-out is black; then the text screen.
   const uint8_t* faded = raw.data() + (run - 1) * kRawFrame;
-  EXPECT_EQ(Colour(raw, run - 1, faded[0]).red, 0);
+  EXPECT_EQ(Color(raw, run - 1, faded[0]).red, 0);
   for (size_t k = run; k < run + 70; ++k) {
     const uint8_t* frame = raw.data() + k * kRawFrame;
     int lit = 0;
@@ -286,6 +286,6 @@ TEST(Record, AWholeRunEndsOnTheTextScreenWithTheClosingLines) {
       }
     }
     ASSERT_GT(lit, 300) << "frame " << k;
-    EXPECT_EQ(Colour(raw, k, 7).red, 170);
+    EXPECT_EQ(Color(raw, k, 7).red, 170);
   }
 }

@@ -18,7 +18,7 @@ class ScreenPictureTest : public MachineTest {
   ScreenPicture picture;
 };
 
-TEST_F(ScreenPictureTest, AtFiveBySixEachPixelIsItsPaletteColourOpaque) {
+TEST_F(ScreenPictureTest, AtFiveBySixEachPixelIsItsPaletteColorOpaque) {
   RunToColumnStep(pc, 100);
   picture.Take(pc.CurrentScreen());
   const std::vector<uint8_t> canvas = CanvasOf(1600, 1200);

@@ -130,7 +130,7 @@ TEST_F(TextRender, GlyphsInNineDotCellsWithTheNinthColumnOnlyForLineDrawing) {
   }
 }
 
-TEST_F(TextRender, ColoursGoThroughTheAttributeControllerToTheDac) {
+TEST_F(TextRender, ColorsGoThroughTheAttributeControllerToTheDac) {
   Put(0, 0, 0xDB, 0x1E);  // a full block, yellow on blue
   Render(kCursorAway, 0);
   EXPECT_EQ(Dot(0, 8), 0x3E);

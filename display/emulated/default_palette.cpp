@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr DacColor kTextColours[16] = {
+constexpr DacColor kTextColors[16] = {
     {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
     {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
     {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
@@ -32,8 +32,8 @@ constexpr uint8_t kHueLevels[24][3] = {
 PaletteSnapshot Mode13DefaultPalette() {
   PaletteSnapshot palette{};
   size_t e = 0;
-  for (const DacColor& colour : kTextColours) {
-    palette.entry[e++] = colour;
+  for (const DacColor& color : kTextColors) {
+    palette.entry[e++] = color;
   }
   for (uint8_t grey : kGreys) {
     palette.entry[e++] = DacColor{grey, grey, grey};

@@ -45,10 +45,12 @@ void NewLine(uint8_t* page, Cursor& cursor) {
   }
 }
 
-}  // namespace
+// The DAC entry the attribute controller sends for each of the 16 text
+// colours, as the BIOS sets it up for mode 03h.
+constexpr uint8_t kColorToDacEntry[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
+                                          0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
 
-const uint8_t kColourToDacEntry[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
-                                       0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+}  // namespace
 
 void ClearPage(uint8_t* page) {
   Blank(page, kPageBytes);
@@ -102,9 +104,9 @@ void Render(const uint8_t* page, const uint8_t* font, Cursor cursor, uint64_t fr
       const uint8_t* cell = page + (row * kColumns + column) * 2;
       const uint8_t character = cell[0];
       const uint8_t attribute = cell[1];
-      const uint8_t background = kColourToDacEntry[(attribute >> 4) & 0x07];
+      const uint8_t background = kColorToDacEntry[(attribute >> 4) & 0x07];
       const bool hidden = (attribute & kBlinkBit) && !blinkingShown;
-      const uint8_t foreground = hidden ? background : kColourToDacEntry[attribute & 0x0F];
+      const uint8_t foreground = hidden ? background : kColorToDacEntry[attribute & 0x0F];
       const bool ninthRepeats = character >= kFirstLineDrawing && character <= kLastLineDrawing;
       const bool cursorHere = cursorOn && row == cursor.row && column == cursor.column;
       for (uint16_t line = 0; line < kCellHeight; ++line) {

@@ -50,10 +50,6 @@ void Teletype(uint8_t* page, Cursor& cursor, const uint8_t* bytes, size_t count)
 // EGA, each of red, green and blue at 0, 21, 42 or 63; the rest black.
 PaletteSnapshot Mode03DefaultPalette();
 
-// The DAC entry the attribute controller sends for each of the 16 text
-// colours, as the BIOS sets it up for mode 03h.
-extern const uint8_t kColourToDacEntry[16];
-
 // The picture of the page in frame `frame` (which decides the blinking):
 // kPictureSize DAC entries, row-major, 720 per row.
 // `font` is the character set, kGlyphTableSize bytes as GlyphTable has it.

@@ -1,16 +1,16 @@
 // advert: the advert on the host, in a window or in the terminal. See
-// kAdvertUsage, or run it with --help.
+// AdvertUsage, or run it with --help.
 
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "advert_version.h"
 #include "frontends/live/signals.h"
 #include "frontends/main/command_line.h"
+#include "frontends/process/environment.h"
 #include "frontends/process/standard_descriptors.h"
 #include "frontends/sdl/window_run.h"
 #include "frontends/terminal/terminal_run.h"
@@ -21,8 +21,7 @@ constexpr int kNowhereToShow = 1;
 constexpr int kUsageError = 2;
 
 bool Named(const char* variable) {
-  const char* value = std::getenv(variable);
-  return value != nullptr && *value != '\0';
+  return !Environment(variable).empty();
 }
 
 }  // namespace
@@ -39,7 +38,7 @@ int main(int argc, char** argv) {
     return kUsageError;
   }
   if (options->help) {
-    std::fputs(kAdvertUsage, stdout);
+    std::fputs(AdvertUsage(), stdout);
     return 0;
   }
   if (options->version) {
@@ -58,10 +57,10 @@ int main(int argc, char** argv) {
       if (rc != kNoWindow) {
         return rc;
       }
-      return RunAdvertInTerminal(options->colours);
+      return RunAdvertInTerminal(options->colors);
     }
     case FrontEnd::kTerminal:
-      return RunAdvertInTerminal(options->colours);
+      return RunAdvertInTerminal(options->colors);
     case FrontEnd::kNone:
       break;
   }

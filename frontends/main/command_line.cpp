@@ -1,26 +1,27 @@
 #include "frontends/main/command_line.h"
 
-const char* const kAdvertUsage =
-    "usage: advert [--window | --terminal] [--colours palette|direct]\n"
-    "\n"
-    "Shows the advert until a key is pressed, then writes its two closing\n"
-    "lines to standard output. It runs in a window where there is a display\n"
-    "(DISPLAY or WAYLAND_DISPLAY), otherwise in the terminal it was started\n"
-    "from, over SSH too; with neither it says so and exits with code 1.\n"
-    "\n"
-    "  --window           in a window, or not at all\n"
-    "  --terminal         in the terminal, even where there is a display\n"
-    "  --colours MODE     in the terminal: palette redefines the terminal's\n"
-    "                     palette as the VGA's changes (right only where the\n"
-    "                     terminal repaints what it shows, as xterm does),\n"
-    "                     direct sends 24-bit colours; by default palette for\n"
-    "                     xterm and direct for every other terminal\n"
-    "  --help             show this and exit\n"
-    "  --version          show the version and exit\n"
-    "\n"
-    "Exit codes: 0 done, 1 nowhere to show it (or the display went away), 2 a\n"
-    "mistake in the command line, 255 Ctrl-C while the closing lines were being\n"
-    "written.\n";
+const char* AdvertUsage() {
+  return "usage: advert [--window | --terminal] [--colours palette|direct]\n"
+         "\n"
+         "Shows the advert until a key is pressed, then writes its two closing\n"
+         "lines to standard output. It runs in a window where there is a display\n"
+         "(DISPLAY or WAYLAND_DISPLAY), otherwise in the terminal it was started\n"
+         "from, over SSH too; with neither it says so and exits with code 1.\n"
+         "\n"
+         "  --window           in a window, or not at all\n"
+         "  --terminal         in the terminal, even where there is a display\n"
+         "  --colours MODE     in the terminal: palette redefines the terminal's\n"
+         "                     palette as the VGA's changes (right only where the\n"
+         "                     terminal repaints what it shows, as xterm does),\n"
+         "                     direct sends 24-bit colours; by default palette for\n"
+         "                     xterm and direct for every other terminal\n"
+         "  --help             show this and exit\n"
+         "  --version          show the version and exit\n"
+         "\n"
+         "Exit codes: 0 done, 1 nowhere to show it (or the display went away), 2 a\n"
+         "mistake in the command line, 255 Ctrl-C while the closing lines were being\n"
+         "written.\n";
+}
 
 std::optional<AdvertOptions> ParseAdvertOptions(const std::vector<std::string>& args,
                                                 std::string& error) {
@@ -45,9 +46,9 @@ std::optional<AdvertOptions> ParseAdvertOptions(const std::vector<std::string>& 
       }
       const std::string& v = args[++i];
       if (v == "palette") {
-        o.colours = ColourMode::kPalette;
+        o.colors = ColorMode::kPalette;
       } else if (v == "direct") {
-        o.colours = ColourMode::kDirect;
+        o.colors = ColorMode::kDirect;
       } else {
         error = "unknown colours '" + v + "': palette or direct";
         return std::nullopt;
@@ -57,7 +58,7 @@ std::optional<AdvertOptions> ParseAdvertOptions(const std::vector<std::string>& 
       return std::nullopt;
     }
   }
-  if (o.colours && o.forced == FrontEnd::kWindow) {
+  if (o.colors && o.forced == FrontEnd::kWindow) {
     error = "--colours is for the terminal, not the window";
     return std::nullopt;
   }

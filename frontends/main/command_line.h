@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "frontends/terminal/cell_picture.h"
+#include "frontends/terminal/color_mode.h"
 
 enum class FrontEnd { kWindow, kTerminal, kNone };
 
 struct AdvertOptions {
   std::optional<FrontEnd> forced;     // --window or --terminal
-  std::optional<ColourMode> colours;  // --colours, for the terminal
+  std::optional<ColorMode> colors;  // --colours, for the terminal
   bool help = false;
   bool version = false;
 };
@@ -28,4 +28,5 @@ std::optional<AdvertOptions> ParseAdvertOptions(const std::vector<std::string>& 
 // terminal when one is there and nothing was forced.
 FrontEnd ChooseFrontEnd(std::optional<FrontEnd> forced, bool displayNamed, bool onTerminal);
 
-extern const char* const kAdvertUsage;
+// What --help prints.
+const char* AdvertUsage();

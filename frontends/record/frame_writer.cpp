@@ -20,29 +20,27 @@ void BringDownTextScreen(const Screen& screen, uint8_t* pixels) {
       // The dot under the pixel's middle, across; either of its two rows,
       // down, so that no one-dot line is lost.
       const int d = (2 * x + 1) * text::kDotsWide / (2 * kScreenWidth);
-      uint8_t colour = dots[static_cast<size_t>(2 * y * text::kDotsWide + d)];
-      if (colour == kBlackEntry) {
-        colour = dots[static_cast<size_t>((2 * y + 1) * text::kDotsWide + d)];
+      uint8_t color = dots[static_cast<size_t>(2 * y * text::kDotsWide + d)];
+      if (color == kBlackEntry) {
+        color = dots[static_cast<size_t>((2 * y + 1) * text::kDotsWide + d)];
       }
-      pixels[y * kScreenWidth + x] = colour;
+      pixels[y * kScreenWidth + x] = color;
     }
   }
 }
 
 }  // namespace
 
-Picture PictureOf(const Screen& screen) {
-  static const uint8_t kBlack[kFrameBufferSize] = {};
-  static const PaletteSnapshot kBlackPalette{};
+IndexedPicture PictureOf(const Screen& screen) {
   static uint8_t textPicture[kFrameBufferSize];
   if (screen.mode == kGraphicsMode) {
-    return Picture{screen.pixels, screen.palette};
+    return IndexedPicture{screen.pixels, screen.palette};
   }
   if (screen.mode == kTextMode && screen.textPage != nullptr && screen.font != nullptr) {
     BringDownTextScreen(screen, textPicture);
-    return Picture{textPicture, screen.palette};
+    return IndexedPicture{textPicture, screen.palette};
   }
-  return Picture{kBlack, &kBlackPalette};
+  return BlackPicture();
 }
 
 std::unique_ptr<FrameWriter> MakeFrameWriter(const RecordOptions& options, std::FILE* out) {

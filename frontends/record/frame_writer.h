@@ -9,6 +9,7 @@
 #include "display/emulated/emulated_pc.h"
 #include "display/emulated/vga_dac.h"
 #include "frontends/record/options.h"
+#include "frontends/render/indexed_picture.h"
 
 class FrameWriter {
  public:
@@ -24,10 +25,6 @@ std::unique_ptr<FrameWriter> MakeFrameWriter(const RecordOptions& options, std::
 // brought down from its 720 x 400 dots, each pixel standing for 2 1/4 x 2
 // of them: the dot under its middle across, and of its two rows the lit
 // (not black) one, so that no one-dot line of the lettering is lost; any
-// other mode black. The picture stays
-// good until the next call.
-struct Picture {
-  const uint8_t* pixels;
-  const PaletteSnapshot* palette;
-};
-Picture PictureOf(const Screen& screen);
+// other mode black. The picture of mode 13h points into the screen; the
+// text screen's is good until the next call.
+IndexedPicture PictureOf(const Screen& screen);

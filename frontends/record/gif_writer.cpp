@@ -62,14 +62,14 @@ bool GifWriter::Write(const Screen& screen) {
     failed_ = true;
     return false;
   }
-  const Picture picture = PictureOf(screen);
-  GifColorType colours[kPaletteEntries];
+  const IndexedPicture picture = PictureOf(screen);
+  GifColorType colors[kPaletteEntries];
   for (int e = 0; e < kPaletteEntries; ++e) {
     const DacColor& c = picture.palette->entry[e];
-    colours[e] =
+    colors[e] =
         GifColorType{DacLevelTo8Bit(c.red), DacLevelTo8Bit(c.green), DacLevelTo8Bit(c.blue)};
   }
-  ColorMapObject* map = GifMakeMapObject(kPaletteEntries, colours);
+  ColorMapObject* map = GifMakeMapObject(kPaletteEntries, colors);
   GraphicsControlBlock control{};
   control.DisposalMode = DISPOSE_DO_NOT;
   control.DelayTime = DelayOfFrame(kept_++);

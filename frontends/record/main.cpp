@@ -1,5 +1,5 @@
 // advert-record: the advert as pictures and video, faster than real time.
-// See kRecordUsage, or run it with --help.
+// See RecordUsage, or run it with --help.
 
 #include <unistd.h>
 
@@ -70,6 +70,56 @@ class ProgressBar {
   Clock::time_point last_{};
 };
 
+// Why the outputs may not be written, before anything is: a file there
+// without --force, something that is not a file, the recording's bytes to
+// a terminal. Empty when they may.
+std::string RefusalOfOutputs(const RecordOptions& options) {
+  for (const std::string& path : {options.output, options.closingLines}) {
+    const std::string refusal =
+        path.empty() || path == "-" ? "" : RefusalToWrite(path, options.force);
+    if (!refusal.empty()) {
+      return refusal;
+    }
+  }
+  if (options.output == "-" && isatty(STDOUT_FILENO) == 1) {
+    return "standard output is a terminal: send it to a file or a pipe";
+  }
+  return "";
+}
+
+// The whole recording into `out`, the closing lines kept in `closingLines`.
+RecordResult Record(const RecordOptions& options, std::FILE* out, std::string& closingLines,
+                    bool& finished) {
+  auto writer = MakeFrameWriter(options, out);
+  ProgressBar bar;
+  const RecordResult result = RecordAdvert(
+      options, *writer,
+      [&](const uint8_t* bytes, size_t count) {
+        closingLines.append(reinterpret_cast<const char*>(bytes), count);
+      },
+      [&](uint64_t done, uint64_t total) { bar.Update(done, total); });
+  finished = !result.writeFailed && writer->Finish();
+  return result;
+}
+
+// The closing lines where --closing-lines says: standard output, a file,
+// or nowhere. False when the file could not be written.
+bool WriteClosingLinesAsAsked(const RecordOptions& options, const std::string& closingLines) {
+  if (options.closingLines == "-") {
+    WriteToProcessStandardOutput(reinterpret_cast<const uint8_t*>(closingLines.data()),
+                                 closingLines.size());
+    return true;
+  }
+  if (options.closingLines.empty()) {
+    return true;
+  }
+  OutputFile lines(options.closingLines);
+  return lines.Open() &&
+         std::fwrite(closingLines.data(), 1, closingLines.size(), lines.Stream()) ==
+             closingLines.size() &&
+         lines.Commit();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,48 +132,29 @@ int main(int argc, char** argv) {
     return UsageError(error);
   }
   if (options->help) {
-    std::fputs(kRecordUsage, stdout);
+    std::fputs(RecordUsage(), stdout);
     return 0;
   }
   if (options->version) {
     std::printf("advert-record %s\n", kAdvertVersion);
     return 0;
   }
-  const bool toStandardOutput = options->output == "-";
-  const bool linesToStandardOutput = options->closingLines == "-";
-  for (const std::string& path : {toStandardOutput ? std::string() : options->output,
-                                  linesToStandardOutput ? std::string() : options->closingLines}) {
-    const std::string refusal = path.empty() ? "" : RefusalToWrite(path, options->force);
-    if (!refusal.empty()) {
-      return UsageError(refusal);
-    }
-  }
-  if (toStandardOutput && isatty(STDOUT_FILENO) == 1) {
-    return UsageError("standard output is a terminal: send it to a file or a pipe");
+  const std::string refusal = RefusalOfOutputs(*options);
+  if (!refusal.empty()) {
+    return UsageError(refusal);
   }
 
   RemovePartialFilesOnSignals();
+  const bool toStandardOutput = options->output == "-";
   OutputFile file(options->output);
-  std::FILE* out = stdout;
-  if (!toStandardOutput) {
-    if (!file.Open()) {
-      return CannotWrite(options->output);
-    }
-    out = file.Stream();
+  if (!toStandardOutput && !file.Open()) {
+    return CannotWrite(options->output);
   }
   std::string closingLines;
-  auto writer = MakeFrameWriter(*options, out);
-  RecordResult result;
-  {
-    ProgressBar bar;
-    result = RecordAdvert(
-        *options, *writer,
-        [&](const uint8_t* bytes, size_t count) {
-          closingLines.append(reinterpret_cast<const char*>(bytes), count);
-        },
-        [&](uint64_t done, uint64_t total) { bar.Update(done, total); });
-  }
-  if (result.writeFailed || !writer->Finish()) {
+  bool finished = false;
+  const RecordResult result =
+      Record(*options, toStandardOutput ? stdout : file.Stream(), closingLines, finished);
+  if (!finished) {
     return CannotWrite(options->output);
   }
   if (result.recorded == 0) {
@@ -134,17 +165,8 @@ int main(int argc, char** argv) {
   if (!toStandardOutput && !file.Commit()) {
     return CannotWrite(options->output);
   }
-  if (linesToStandardOutput) {
-    WriteToProcessStandardOutput(reinterpret_cast<const uint8_t*>(closingLines.data()),
-                                 closingLines.size());
-  } else if (!options->closingLines.empty()) {
-    OutputFile lines(options->closingLines);
-    if (!lines.Open() ||
-        std::fwrite(closingLines.data(), 1, closingLines.size(), lines.Stream()) !=
-            closingLines.size() ||
-        !lines.Commit()) {
-      return CannotWrite(options->closingLines);
-    }
+  if (!WriteClosingLinesAsAsked(*options, closingLines)) {
+    return CannotWrite(options->closingLines);
   }
   return 0;
 }

@@ -27,4 +27,5 @@ struct RecordOptions {
 std::optional<RecordOptions> ParseRecordOptions(const std::vector<std::string>& args,
                                                 std::string& error);
 
-extern const char* const kRecordUsage;
+// What --help prints.
+const char* RecordUsage();

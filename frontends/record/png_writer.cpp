@@ -6,7 +6,7 @@
 #include <vector>
 
 bool PngWriter::Write(const Screen& screen) {
-  const Picture picture = PictureOf(screen);
+  const IndexedPicture picture = PictureOf(screen);
   const int xScale = fourByThree_ ? kWideX : 1;
   const int yScale = fourByThree_ ? kTallY : 1;
   const int width = kScreenWidth * xScale;
@@ -26,12 +26,12 @@ bool PngWriter::Write(const Screen& screen) {
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
-  png_color colours[kPaletteEntries];
+  png_color colors[kPaletteEntries];
   for (int e = 0; e < kPaletteEntries; ++e) {
     const DacColor& c = picture.palette->entry[e];
-    colours[e] = png_color{DacLevelTo8Bit(c.red), DacLevelTo8Bit(c.green), DacLevelTo8Bit(c.blue)};
+    colors[e] = png_color{DacLevelTo8Bit(c.red), DacLevelTo8Bit(c.green), DacLevelTo8Bit(c.blue)};
   }
-  png_set_PLTE(png, info, colours, kPaletteEntries);
+  png_set_PLTE(png, info, colors, kPaletteEntries);
   png_write_info(png, info);
   for (int y = 0; y < kScreenHeight; ++y) {
     const uint8_t* source = picture.pixels + y * kScreenWidth;

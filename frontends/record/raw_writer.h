@@ -8,7 +8,7 @@ class RawWriter final : public FrameWriter {
  public:
   explicit RawWriter(std::FILE* out) : out_(out) {}
   bool Write(const Screen& screen) override {
-    const Picture p = PictureOf(screen);
+    const IndexedPicture p = PictureOf(screen);
     return std::fwrite(p.pixels, 1, kFrameBufferSize, out_) == kFrameBufferSize &&
            std::fwrite(p.palette, 1, sizeof *p.palette, out_) == sizeof *p.palette;
   }

@@ -28,25 +28,25 @@ bool Y4mWriter::Write(const Screen& screen) {
                  kScreenHeight, fourByThree_ ? "5:6" : "1:1");
     headerWritten_ = true;
   }
-  const Picture picture = PictureOf(screen);
-  Yuv colours[kPaletteEntries];
+  const IndexedPicture picture = PictureOf(screen);
+  Yuv colors[kPaletteEntries];
   for (int e = 0; e < kPaletteEntries; ++e) {
-    colours[e] = ToYuv(picture.palette->entry[e]);
+    colors[e] = ToYuv(picture.palette->entry[e]);
   }
   uint8_t* luma = frame_.data();
   uint8_t* blue = luma + kFrameBufferSize;
   uint8_t* red = blue + kFrameBufferSize / 4;
   for (int i = 0; i < kFrameBufferSize; ++i) {
-    luma[i] = static_cast<uint8_t>(colours[picture.pixels[i]].y);
+    luma[i] = static_cast<uint8_t>(colors[picture.pixels[i]].y);
   }
   for (int y = 0; y < kScreenHeight; y += 2) {
     const uint8_t* top = picture.pixels + y * kScreenWidth;
     const uint8_t* bottom = top + kScreenWidth;
     for (int x = 0; x < kScreenWidth; x += 2) {
-      const Yuv& a = colours[top[x]];
-      const Yuv& b = colours[top[x + 1]];
-      const Yuv& c = colours[bottom[x]];
-      const Yuv& d = colours[bottom[x + 1]];
+      const Yuv& a = colors[top[x]];
+      const Yuv& b = colors[top[x + 1]];
+      const Yuv& c = colors[bottom[x]];
+      const Yuv& d = colors[bottom[x + 1]];
       // Each sum is 16 times the block's mean: round it to the nearest.
       *blue++ = static_cast<uint8_t>((a.u + b.u + c.u + d.u + 8) / 16);
       *red++ = static_cast<uint8_t>((a.v + b.v + c.v + d.v + 8) / 16);

@@ -127,7 +127,7 @@ void PictureScaler::Plan(int w, int h, int sourceW, int sourceH) {
   rows_ = PlanAxis(sourceH_, std::max(h, 1));
   line_.resize(columns.size());
   blended_.resize(static_cast<size_t>(sourceW_));
-  coloured_.pixels.resize(2 * static_cast<size_t>(sourceW_));
+  colored_.pixels.resize(2 * static_cast<size_t>(sourceW_));
   columnSource_.resize(columns.size());
   columnBlends_.clear();
   for (size_t x = 0; x < columns.size(); ++x) {
@@ -149,9 +149,9 @@ void PictureScaler::Plan(int w, int h, int sourceW, int sourceH) {
 namespace {
 
 // Each pixel of a row of `width` `factor` times over, into `out`.
-void RepeatBy(int width, int factor, const uint32_t* colours, uint32_t* out) {
+void RepeatBy(int width, int factor, const uint32_t* colors, uint32_t* out) {
   for (int x = 0; x < width; ++x) {
-    std::fill_n(out, factor, colours[x]);
+    std::fill_n(out, factor, colors[x]);
     out += factor;
   }
 }
@@ -160,13 +160,13 @@ void RepeatBy(int width, int factor, const uint32_t* colours, uint32_t* out) {
 // The same, 1 to 4 times over, streamed straight to a 16-byte aligned
 // target four source pixels at a time (a width that is a multiple of 4);
 // false for other cases.
-bool StreamRepeated(int width, int factor, const uint32_t* colours, uint32_t* out) {
+bool StreamRepeated(int width, int factor, const uint32_t* colors, uint32_t* out) {
   if ((reinterpret_cast<uintptr_t>(out) & 15) != 0 || factor < 1 || factor > 4 || width % 4 != 0) {
     return false;
   }
   auto* to = reinterpret_cast<__m128i*>(out);
   for (int x = 0; x < width; x += 4) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colours + x));
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colors + x));
     switch (factor) {
       case 1:
         _mm_stream_si128(to++, v);
@@ -202,12 +202,12 @@ void PictureScaler::Draw(const uint8_t* pixels, const PaletteSnapshot& palette, 
                          uint8_t* target, int pitch) {
   for (int e = 0; e < kPaletteEntries; ++e) {
     const DacColor& c = palette.entry[e];
-    colour_[static_cast<size_t>(e)] = DacLevelTo8Bit(c.red) << layout.redShift |
+    color_[static_cast<size_t>(e)] = DacLevelTo8Bit(c.red) << layout.redShift |
                                       DacLevelTo8Bit(c.green) << layout.greenShift |
                                       DacLevelTo8Bit(c.blue) << layout.blueShift | layout.opaque;
   }
   pixels_ = pixels;
-  coloured_.Forget();
+  colored_.Forget();
   spread_.Forget();
   if (columnFactor_ == 0) {
     DrawSpread(target, pitch);
@@ -224,9 +224,9 @@ void PictureScaler::Draw(const uint8_t* pixels, const PaletteSnapshot& palette, 
   for (size_t y = 0; y < rows_.size(); ++y) {
     const Tap& r = rows_[y];
     if (!RepeatsRowAbove(y)) {
-      across = ColouredRow(r.first);
+      across = ColoredRow(r.first);
       if (r.weight != 0) {
-        BlendRows(across, ColouredRow(r.second), r.weight, blended, static_cast<size_t>(sourceW_));
+        BlendRows(across, ColoredRow(r.second), r.weight, blended, static_cast<size_t>(sourceW_));
         across = blended;
       }
       lineReady = false;
@@ -256,13 +256,13 @@ uint32_t* PictureScaler::RowPair::Place(int row, size_t width, bool& ready) {
   return pixels.data() + static_cast<size_t>(place) * width;
 }
 
-const uint32_t* PictureScaler::ColouredRow(int row) {
+const uint32_t* PictureScaler::ColoredRow(int row) {
   bool ready = false;
-  uint32_t* to = coloured_.Place(row, static_cast<size_t>(sourceW_), ready);
+  uint32_t* to = colored_.Place(row, static_cast<size_t>(sourceW_), ready);
   if (!ready) {
     const uint8_t* indices = pixels_ + static_cast<size_t>(row) * static_cast<size_t>(sourceW_);
     for (int x = 0; x < sourceW_; ++x) {
-      to[x] = colour_[indices[x]];
+      to[x] = color_[indices[x]];
     }
   }
   return to;
@@ -273,7 +273,7 @@ const uint32_t* PictureScaler::SpreadRow(int row) {
   bool ready = false;
   uint32_t* to = spread_.Place(row, width, ready);
   if (!ready) {
-    const uint32_t* across = ColouredRow(row);
+    const uint32_t* across = ColoredRow(row);
     for (size_t x = 0; x < width; ++x) {
       to[x] = across[columnSource_[x]];
     }

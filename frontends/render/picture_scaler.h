@@ -77,12 +77,12 @@ class PictureScaler {
   // the last two source rows made from them, as they are and (at widths
   // that are not a whole multiple) scaled across.
   const uint8_t* pixels_ = nullptr;
-  std::array<uint32_t, kPaletteEntries> colour_{};
-  RowPair coloured_;
+  std::array<uint32_t, kPaletteEntries> color_{};
+  RowPair colored_;
   RowPair spread_;
 
   bool RepeatsRowAbove(size_t y) const;
-  const uint32_t* ColouredRow(int row);
+  const uint32_t* ColoredRow(int row);
   const uint32_t* SpreadRow(int row);
   void DrawSpread(uint8_t* target, int pitch);
 };

@@ -267,21 +267,21 @@ bool GlPresenter::Replan() {
 }
 
 void GlPresenter::Present(const Screen& screen) {
-  const ShownPicture picture = PictureToShow(screen);
-  uint8_t colours[kPaletteEntries][4];
+  const IndexedPicture picture = PictureToShow(screen);
+  uint8_t colors[kPaletteEntries][4];
   for (int e = 0; e < kPaletteEntries; ++e) {
     const DacColor& c = picture.palette->entry[e];
-    colours[e][0] = DacLevelTo8Bit(c.red);
-    colours[e][1] = DacLevelTo8Bit(c.green);
-    colours[e][2] = DacLevelTo8Bit(c.blue);
-    colours[e][3] = 0xFF;
+    colors[e][0] = DacLevelTo8Bit(c.red);
+    colors[e][1] = DacLevelTo8Bit(c.green);
+    colors[e][2] = DacLevelTo8Bit(c.blue);
+    colors[e][3] = 0xFF;
   }
   gl_->ActiveTexture(GL_TEXTURE0);
   gl_->TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kScreenWidth, kScreenHeight, GL_LUMINANCE,
                      GL_UNSIGNED_BYTE, picture.pixels);
   gl_->ActiveTexture(GL_TEXTURE1);
   gl_->TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kPaletteEntries, 1, GL_RGBA, GL_UNSIGNED_BYTE,
-                     colours);
+                     colors);
   Draw();
   SDL_GL_SwapWindow(window_);
 }

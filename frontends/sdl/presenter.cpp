@@ -1,10 +1,8 @@
 #include "frontends/sdl/presenter.h"
 
-ShownPicture PictureToShow(const Screen& screen) {
-  static const PaletteSnapshot kBlack{};
-  static const uint8_t kBlankPixels[kFrameBufferSize] = {};
+IndexedPicture PictureToShow(const Screen& screen) {
   if (screen.mode == kGraphicsMode) {
-    return ShownPicture{screen.pixels, screen.palette};
+    return IndexedPicture{screen.pixels, screen.palette};
   }
-  return ShownPicture{kBlankPixels, &kBlack};
+  return BlackPicture();
 }

@@ -1,5 +1,5 @@
 // What puts the picture in the window: the window asks for a picture to be
-// shown, and says when its size has changed. One per path (presentation.h).
+// shown, and says when its size has changed. One per path (present_path.h).
 
 #pragma once
 
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "display/emulated/emulated_pc.h"
+#include "frontends/render/indexed_picture.h"
 #include "frontends/render/picture_scaler.h"
 
 class Presenter {
@@ -28,8 +29,4 @@ class Presenter {
 };
 
 // The picture to show for a screen: mode 13h as it is, anything else black.
-struct ShownPicture {
-  const uint8_t* pixels;
-  const PaletteSnapshot* palette;
-};
-ShownPicture PictureToShow(const Screen& screen);
+IndexedPicture PictureToShow(const Screen& screen);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "frontends/process/environment.h"
 #include "frontends/sdl/full_screen.h"
 #include "frontends/sdl/gl_presenter.h"
 #include "frontends/sdl/key_mapping.h"
@@ -16,16 +17,11 @@ namespace {
 
 constexpr const char* kTitle = "The Talvenmoor BBS advert";
 
-std::string Environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value == nullptr ? std::string() : std::string(value);
-}
-
 // Where the window was to go, for the message when it cannot.
 std::string DisplaysNamed() {
   std::string named;
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const std::string value = Environment(name);
+    const std::string value(Environment(name));
     if (!value.empty()) {
       named += (named.empty() ? "" : " or ") + std::string(name) + "=" + value;
     }
@@ -56,9 +52,9 @@ SDL_Window* OpenWindowOfSize(WindowSize size, Uint32 flags, std::string& error) 
   return window;
 }
 
-}  // namespace
-
-std::unique_ptr<SdlWindow> SdlWindow::Open(std::string& error) {
+// Chooses the video driver for the display named and starts SDL's video;
+// false, with the reason, when no display answers.
+bool StartVideo(std::string& error) {
   // The advert handles its own signals; SDL would turn them into a quit.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -66,98 +62,131 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(std::string& error) {
   // shared-memory image, not a texture SDL draws through OpenGL: with no
   // GPU that is several times costlier.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  const std::string requested = Environment("SDL_VIDEODRIVER");
+  const std::string requested(Environment("SDL_VIDEODRIVER"));
   const std::string displays = DisplaysNamed();
-  const std::string x11 = Environment("DISPLAY");
-  const std::string wayland = Environment("WAYLAND_DISPLAY");
-  const std::string runtime = Environment("XDG_RUNTIME_DIR");
-  const std::string drivers = VideoDriversToTry({x11, wayland, runtime});
+  const std::string drivers = VideoDriversToTry(
+      {Environment("DISPLAY"), Environment("WAYLAND_DISPLAY"), Environment("XDG_RUNTIME_DIR")});
   if (requested.empty()) {
     if (drivers.empty()) {
       error = displays.empty()
                   ? "no display to open a window on: neither DISPLAY nor WAYLAND_DISPLAY is set"
                   : "cannot open a window on " + displays + ": XDG_RUNTIME_DIR is not set";
-      return nullptr;
+      return false;
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = "cannot open a window on " + (displays.empty() ? "the display" : displays) + ": " +
             SDL_GetError();
-    return nullptr;
+    return false;
   }
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!VideoDriverShowsAWindow(driver == nullptr ? "" : driver, requested)) {
     error = "cannot open a window on " + displays + ": no display answers there";
     SDL_Quit();
-    return nullptr;
+    return false;
   }
+  return true;
+}
+
+// The window's settings from the environment.
+struct WindowSettings {
+  std::string rendering;  // ADVERT_RENDERING: "gpu", "software" or empty
+  int refreshHz = 0;      // ADVERT_REFRESH_HZ, 0 when unset
+};
+
+// False, with the reason, when a setting is not one of its values.
+bool ReadSettings(WindowSettings& settings, std::string& error) {
+  settings.rendering = Environment("ADVERT_RENDERING");
+  if (!settings.rendering.empty() && settings.rendering != "gpu" &&
+      settings.rendering != "software") {
+    error = "ADVERT_RENDERING is '" + settings.rendering + "'; it is gpu or software";
+    return false;
+  }
+  const std::string_view refresh = Environment("ADVERT_REFRESH_HZ");
+  settings.refreshHz = ParseRefreshRate(refresh);
+  if (!refresh.empty() && settings.refreshHz == 0) {
+    error = "ADVERT_REFRESH_HZ is '" + std::string(refresh) +
+            "'; it is a whole number of hertz, 1 to 1000";
+    return false;
+  }
+  return true;
+}
+
+// The window at its first size and what draws in it: the GPU where that
+// pays (present_path.h), else the software scaler.
+struct OpenedWindow {
+  SDL_Window* window = nullptr;
+  std::unique_ptr<Presenter> presenter;
+  bool gpu = false;
+};
+
+bool OpenWindowAndPresenter(const WindowSettings& settings, OpenedWindow& opened,
+                            std::string& error) {
   SDL_Rect usable{0, 0, 640, 480};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
     SDL_GetDisplayBounds(0, &usable);
   }
   const WindowSize size = InitialWindowSize(usable.w, usable.h);
-  const std::string forced = Environment("ADVERT_RENDERING");
-  if (!forced.empty() && forced != "gpu" && forced != "software") {
-    error = "ADVERT_RENDERING is '" + forced + "'; it is gpu or software";
-    SDL_Quit();
-    return nullptr;
-  }
-  const std::string refresh = Environment("ADVERT_REFRESH_HZ");
-  const int refreshHz = ParseRefreshRate(refresh);
-  if (!refresh.empty() && refreshHz == 0) {
-    error = "ADVERT_REFRESH_HZ is '" + refresh + "'; it is a whole number of hertz, 1 to 1000";
-    SDL_Quit();
-    return nullptr;
-  }
-  PathFacts facts{forced, GpuDeviceThere(), ""};
+  PathFacts facts{settings.rendering, GpuDeviceThere(), ""};
   const bool probe = WorthProbingGpu(facts);
-  SDL_Window* window = OpenWindowOfSize(size, probe ? SDL_WINDOW_OPENGL : 0, error);
-  if (window == nullptr) {
-    SDL_Quit();
-    return nullptr;
+  opened.window = OpenWindowOfSize(size, probe ? SDL_WINDOW_OPENGL : 0, error);
+  if (opened.window == nullptr) {
+    return false;
   }
-  std::unique_ptr<Presenter> presenter;
   if (probe) {
     std::string renderer;
     std::string why;
-    std::unique_ptr<GlPresenter> gl = GlPresenter::Create(window, renderer, why);
+    std::unique_ptr<GlPresenter> gl = GlPresenter::Create(opened.window, renderer, why);
     facts.glRenderer = gl ? std::string_view(renderer) : std::string_view();
     if (ChoosePresentPath(facts) == PresentPath::kGpu) {
-      presenter = std::move(gl);
-    } else if (forced == "gpu") {
+      opened.presenter = std::move(gl);
+      opened.gpu = true;
+      return true;
+    }
+    if (settings.rendering == "gpu") {
       error = "ADVERT_RENDERING=gpu, but " + why;
-      SDL_DestroyWindow(window);
-      SDL_Quit();
-      return nullptr;
-    } else {
-      // A software rasteriser: the window is made again, for the software
-      // path, without OpenGL.
-      gl.reset();
-      SDL_DestroyWindow(window);
-      window = OpenWindowOfSize(size, 0, error);
-      if (window == nullptr) {
-        SDL_Quit();
-        return nullptr;
-      }
+      SDL_DestroyWindow(opened.window);
+      return false;
+    }
+    // A software rasteriser: the window is made again, for the software
+    // path, without OpenGL.
+    gl.reset();
+    SDL_DestroyWindow(opened.window);
+    opened.window = OpenWindowOfSize(size, 0, error);
+    if (opened.window == nullptr) {
+      return false;
     }
   }
-  const bool gpu = presenter != nullptr;
-  if (!gpu) {
-    presenter = std::make_unique<SurfacePresenter>(window);
+  opened.presenter = std::make_unique<SurfacePresenter>(opened.window);
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<SdlWindow> SdlWindow::Open(std::string& error) {
+  if (!StartVideo(error)) {
+    return nullptr;
   }
-  std::unique_ptr<SdlWindow> opened(new SdlWindow(window, std::move(presenter), gpu));
-  opened->refreshOverride_ = refreshHz;
+  WindowSettings settings;
+  OpenedWindow opened;
+  if (!ReadSettings(settings, error) || !OpenWindowAndPresenter(settings, opened, error)) {
+    SDL_Quit();
+    return nullptr;
+  }
+  std::unique_ptr<SdlWindow> window(
+      new SdlWindow(opened.window, std::move(opened.presenter), opened.gpu));
+  window->refreshOverride_ = settings.refreshHz;
   // The window surface and its shared memory (or the GPU's textures) are
   // made now, before the advert's clock starts, so that the first retrace
   // is not shown late.
-  opened->FollowDisplay();
-  if (opened->presenter_->Replan()) {
-    opened->replanNeeded_ = false;
-    opened->presenter_->Present(Screen{0, 0, kTextMode, nullptr, nullptr});  // black
+  window->FollowDisplay();
+  if (window->presenter_->Replan()) {
+    window->replanNeeded_ = false;
+    window->presenter_->Present(Screen{0, 0, kTextMode, nullptr, nullptr});  // black
   }
   SayPlainlyWhenTheDisplayGoes();
-  return opened;
+  return window;
 }
 
 SdlWindow::SdlWindow(SDL_Window* window, std::unique_ptr<Presenter> presenter, bool gpu)

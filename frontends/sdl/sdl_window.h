@@ -2,7 +2,7 @@
 // retrace, and turns the host's keyboard and window events into what the
 // PC would have seen. The picture goes through the GPU where there is a
 // real one, else it is drawn in software into SDL's window surface
-// (presentation.h; ADVERT_RENDERING=gpu or software forces either), and
+// (present_path.h; ADVERT_RENDERING=gpu or software forces either), and
 // never more often than the display refreshes.
 
 #pragma once
@@ -14,7 +14,8 @@
 #include <string>
 
 #include "display/emulated/emulated_pc.h"
-#include "frontends/sdl/presentation.h"
+#include "frontends/sdl/present_path.h"
+#include "frontends/sdl/refresh_pacing.h"
 #include "frontends/sdl/presenter.h"
 
 class SdlWindow {

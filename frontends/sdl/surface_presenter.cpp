@@ -45,7 +45,7 @@ bool SurfacePresenter::Replan() {
 }
 
 void SurfacePresenter::Present(const Screen& screen) {
-  const ShownPicture picture = PictureToShow(screen);
+  const IndexedPicture picture = PictureToShow(screen);
   SDL_Surface* target = direct_ ? surface_ : staging_;
   if (target == nullptr) {
     return;

@@ -47,7 +47,7 @@ void AppendHexByte(std::string& out, uint8_t value) {
 
 }  // namespace
 
-void CellSampler::Sample(const Screen& screen, const CellLayout& layout, ColourMode mode,
+void CellSampler::Sample(const Screen& screen, const CellLayout& layout, ColorMode mode,
                          const RowMotion& motion, std::vector<Cell>& cells) {
   const size_t count = static_cast<size_t>(layout.width) * layout.height;
   // What was sampled last time still stands where neither of a row's
@@ -55,7 +55,7 @@ void CellSampler::Sample(const Screen& screen, const CellLayout& layout, ColourM
   // palette: most of the picture, most of the time.
   const bool sameGround = haveLast_ && cells.size() == count && layout.width == lastWidth_ &&
                           layout.sourceY == lastSourceY_ && mode == lastMode_ &&
-                          (mode == ColourMode::kPalette ||
+                          (mode == ColorMode::kPalette ||
                            std::memcmp(&lastPalette_, screen.palette, sizeof lastPalette_) == 0);
   haveLast_ = false;
   if (screen.mode != kGraphicsMode) {
@@ -75,8 +75,8 @@ void CellSampler::Sample(const Screen& screen, const CellLayout& layout, ColourM
       lattice_[j] = (2 * j + 1) * kScreenWidth / (2 * width);
     }
   }
-  const auto colour = [&](uint8_t index) -> uint32_t {
-    return mode == ColourMode::kPalette ? index : Rgb(screen.palette->entry[index]);
+  const auto color = [&](uint8_t index) -> uint32_t {
+    return mode == ColorMode::kPalette ? index : Rgb(screen.palette->entry[index]);
   };
   auto unchanged = [&](int y) {
     return sameGround && lastOffset_[y] == motion.Offset(y) &&
@@ -98,7 +98,7 @@ void CellSampler::Sample(const Screen& screen, const CellLayout& layout, ColourM
     for (int column = 0; column < width; ++column) {
       const int topX = std::clamp(topLattice[column] - topOffset, 0, kScreenWidth - 1);
       const int bottomX = std::clamp(bottomLattice[column] - bottomOffset, 0, kScreenWidth - 1);
-      cell[column] = Cell{colour(top[topX]), colour(bottom[bottomX])};
+      cell[column] = Cell{color(top[topX]), color(bottom[bottomX])};
     }
   }
   std::memcpy(lastPixels_.data(), screen.pixels, kFrameBufferSize);
@@ -134,7 +134,7 @@ void CellEncoder::MoveTo(int row, int column, std::string& out) {
   }
 }
 
-void CellEncoder::SetColours(const Cell& cell, std::string& out) {
+void CellEncoder::SetColors(const Cell& cell, std::string& out) {
   // A cell of one colour is a blank on that background: its foreground
   // does not matter and is left as it is.
   const bool solid = cell.top == cell.bottom;
@@ -144,9 +144,9 @@ void CellEncoder::SetColours(const Cell& cell, std::string& out) {
     return;
   }
   out += "\033[";
-  auto colour = [&](uint32_t layer, uint32_t value) {
+  auto color = [&](uint32_t layer, uint32_t value) {
     AppendNumber(out, layer);
-    if (mode_ == ColourMode::kPalette) {
+    if (mode_ == ColorMode::kPalette) {
       out += ";5;";
       AppendNumber(out, value);
     } else {
@@ -159,7 +159,7 @@ void CellEncoder::SetColours(const Cell& cell, std::string& out) {
     }
   };
   if (needForeground) {
-    colour(38, cell.top);
+    color(38, cell.top);
     foreground_ = cell.top;
     foregroundKnown_ = true;
   }
@@ -167,7 +167,7 @@ void CellEncoder::SetColours(const Cell& cell, std::string& out) {
     if (needForeground) {
       out += ';';
     }
-    colour(48, cell.bottom);
+    color(48, cell.bottom);
     background_ = cell.bottom;
     backgroundKnown_ = true;
   }
@@ -175,7 +175,7 @@ void CellEncoder::SetColours(const Cell& cell, std::string& out) {
 }
 
 void CellEncoder::WriteCell(int row, int column, const Cell& cell, std::string& out) {
-  SetColours(cell, out);
+  SetColors(cell, out);
   out += cell.top == cell.bottom ? " " : kUpperHalfBlock;
   shown_[static_cast<size_t>(row) * layout_.width + column] = cell;
   ++cursorColumn_;
@@ -214,7 +214,7 @@ void CellEncoder::ShiftRowIfCheaper(int row, const Cell* cells, std::string& out
   // terminal's line left, the black beyond the picture with it; what comes
   // in at the line's end takes the background, so black it is.
   MoveTo(row, 0, out);
-  SetColours(Cell{0, 0}, out);
+  SetColors(Cell{0, 0}, out);
   out += "\033[";
   AppendNumber(out, static_cast<uint32_t>(best));
   out += 'P';
@@ -233,8 +233,8 @@ void CellEncoder::SendPalette(const std::vector<Cell>& cells, const PaletteSnaps
   }
   for (int e = 0; e < kPaletteEntries; ++e) {
     const DacColor& c = palette.entry[e];
-    if (!used[e] || (sent_[e] && sentColour_[e].red == c.red && sentColour_[e].green == c.green &&
-                     sentColour_[e].blue == c.blue)) {
+    if (!used[e] || (sent_[e] && sentColor_[e].red == c.red && sentColor_[e].green == c.green &&
+                     sentColor_[e].blue == c.blue)) {
       continue;
     }
     out += "\033]4;";
@@ -247,7 +247,7 @@ void CellEncoder::SendPalette(const std::vector<Cell>& cells, const PaletteSnaps
     AppendHexByte(out, DacLevelTo8Bit(c.blue));
     out += "\033\\";
     sent_[e] = true;
-    sentColour_[e] = c;
+    sentColor_[e] = c;
   }
 }
 
@@ -256,12 +256,12 @@ void CellEncoder::Encode(const std::vector<Cell>& cells, const PaletteSnapshot& 
   if (synchronized_) {
     out += kBeginSynchronized;
   }
-  if (mode_ == ColourMode::kPalette) {
+  if (mode_ == ColorMode::kPalette) {
     SendPalette(cells, palette, out);
   }
   if (!cleared_) {
     // The black around the picture: entry 0, or black itself.
-    out += mode_ == ColourMode::kPalette ? "\033[0;48;5;0m\033[2J" : "\033[0;48;2;0;0;0m\033[2J";
+    out += mode_ == ColorMode::kPalette ? "\033[0;48;5;0m\033[2J" : "\033[0;48;2;0;0;0m\033[2J";
     cleared_ = true;
     foregroundKnown_ = false;
     backgroundKnown_ = false;

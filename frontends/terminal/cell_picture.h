@@ -25,9 +25,8 @@
 #include "display/display.h"
 #include "display/emulated/emulated_pc.h"
 #include "frontends/terminal/cell_layout.h"
+#include "frontends/terminal/color_mode.h"
 #include "frontends/terminal/row_motion.h"
-
-enum class ColourMode { kPalette, kDirect };
 
 struct Cell {
   uint32_t top;  // a palette index, or 0xRRGGBB
@@ -42,7 +41,7 @@ struct Cell {
 // after a new layout: rows that have not changed are left as they are.
 class CellSampler {
  public:
-  void Sample(const Screen& screen, const CellLayout& layout, ColourMode mode,
+  void Sample(const Screen& screen, const CellLayout& layout, ColorMode mode,
               const RowMotion& motion, std::vector<Cell>& cells);
 
  private:
@@ -54,12 +53,12 @@ class CellSampler {
   std::array<int64_t, kScreenHeight> lastOffset_{};
   int lastWidth_ = 0;
   std::vector<uint16_t> lastSourceY_;
-  ColourMode lastMode_ = ColourMode::kPalette;
+  ColorMode lastMode_ = ColorMode::kPalette;
 };
 
 class CellEncoder {
  public:
-  CellEncoder(ColourMode mode, bool synchronizedOutput)
+  CellEncoder(ColorMode mode, bool synchronizedOutput)
       : mode_(mode), synchronized_(synchronizedOutput) {}
 
   // Forgets what the terminal shows, its palette too: the next picture is
@@ -74,13 +73,13 @@ class CellEncoder {
 
  private:
   void MoveTo(int row, int column, std::string& out);
-  void SetColours(const Cell& cell, std::string& out);
+  void SetColors(const Cell& cell, std::string& out);
   void WriteCell(int row, int column, const Cell& cell, std::string& out);
   void ShiftRowIfCheaper(int row, const Cell* cells, std::string& out);
   void SendPalette(const std::vector<Cell>& cells, const PaletteSnapshot& palette,
                    std::string& out);
 
-  ColourMode mode_;
+  ColorMode mode_;
   bool synchronized_;
   CellLayout layout_;
   std::vector<Cell> shown_;
@@ -90,7 +89,7 @@ class CellEncoder {
   bool foregroundKnown_ = false, backgroundKnown_ = false;
   uint32_t foreground_ = 0, background_ = 0;
   // The terminal's palette entries as this encoder set them.
-  DacColor sentColour_[kPaletteEntries]{};
+  DacColor sentColor_[kPaletteEntries]{};
   bool sent_[kPaletteEntries]{};
 };
 

@@ -1,13 +1,13 @@
 #include "frontends/terminal/terminal_run.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "display/emulated/standard_output.h"
 #include "frontends/live/live_run.h"
-#include "frontends/terminal/colour_choice.h"
+#include "frontends/process/environment.h"
+#include "frontends/terminal/color_choice.h"
 #include "frontends/terminal/terminal_device.h"
 #include "frontends/terminal/terminal_keys.h"
 
@@ -15,11 +15,6 @@ namespace {
 
 // How long the terminal has to say what it is: a slow link's round trip.
 constexpr int kAnswerTimeoutMs = 300;
-
-std::string_view Environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value == nullptr ? std::string_view() : std::string_view(value);
-}
 
 // The pictures on their way to the terminal. Only one is ever queued:
 // while it has not all gone out, the retraces' pictures are skipped, and
@@ -59,7 +54,7 @@ class PictureQueue {
 // to the terminal as fast as it takes it, and its keys to the machine.
 class TerminalShow {
  public:
-  TerminalShow(TerminalDevice& terminal, ColourMode mode, bool synchronizedOutput)
+  TerminalShow(TerminalDevice& terminal, ColorMode mode, bool synchronizedOutput)
       : terminal_(terminal), mode_(mode), encoder_(mode, synchronizedOutput) {
     LayOut();
   }
@@ -141,7 +136,7 @@ class TerminalShow {
   }
 
   TerminalDevice& terminal_;
-  ColourMode mode_;
+  ColorMode mode_;
   CellLayout layout_;
   CellEncoder encoder_;
   bool redrawWanted_ = false;
@@ -157,7 +152,7 @@ class TerminalShow {
 
 }  // namespace
 
-int RunAdvertInTerminal(std::optional<ColourMode> colours) {
+int RunAdvertInTerminal(std::optional<ColorMode> colors) {
   TerminalDevice terminal;
   std::string error;
   if (!terminal.Open(error)) {
@@ -169,10 +164,10 @@ int RunAdvertInTerminal(std::optional<ColourMode> colours) {
   if (answers.decodesUtf8) {
     TerminalDecodesUtf8();
   }
-  const ColourMode mode = ChooseColourMode(
+  const ColorMode mode = ChooseColorMode(
       {answers.version, Environment("XTERM_VERSION"), Environment("TMUX"), Environment("STY")},
-      colours);
-  if (mode == ColourMode::kPalette) {
+      colors);
+  if (mode == ColorMode::kPalette) {
     terminal.PaletteWillChange();
   }
 

@@ -5,12 +5,12 @@
 
 #include <optional>
 
-#include "frontends/terminal/cell_picture.h"
+#include "frontends/terminal/color_mode.h"
 
 // Runs the advert until a key (or SIGINT, SIGTERM, SIGHUP, or the terminal
 // going away) and its wind-down; the closing lines go to the normal
 // screen. Returns the exit code: 0, or 1 with a message on standard error
 // when standard input and output are not a terminal. Called after
-// InstallSignalHandlers (frontends/live/signals.h). `colours` forces a
+// InstallSignalHandlers (frontends/live/signals.h). `colors` forces a
 // colouring; otherwise it is chosen from what the terminal says it is.
-int RunAdvertInTerminal(std::optional<ColourMode> colours);
+int RunAdvertInTerminal(std::optional<ColorMode> colors);

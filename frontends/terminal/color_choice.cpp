@@ -1,13 +1,13 @@
-#include "frontends/terminal/colour_choice.h"
+#include "frontends/terminal/color_choice.h"
 
-ColourMode ChooseColourMode(const TerminalIdentity& identity, std::optional<ColourMode> asked) {
+ColorMode ChooseColorMode(const TerminalIdentity& identity, std::optional<ColorMode> asked) {
   if (asked) {
     return *asked;
   }
   if (!identity.tmux.empty() || !identity.screen.empty()) {
-    return ColourMode::kDirect;
+    return ColorMode::kDirect;
   }
   const bool xterm = identity.version.empty() ? !identity.xtermVersion.empty()
                                               : identity.version.starts_with("XTerm(");
-  return xterm ? ColourMode::kPalette : ColourMode::kDirect;
+  return xterm ? ColorMode::kPalette : ColorMode::kDirect;
 }

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-#include "frontends/terminal/cell_picture.h"
+#include "frontends/terminal/color_mode.h"
 
 struct TerminalIdentity {
   std::string_view version;       // XTVERSION's answer, empty if none
@@ -19,4 +19,4 @@ struct TerminalIdentity {
   std::string_view screen;        // STY
 };
 
-ColourMode ChooseColourMode(const TerminalIdentity& identity, std::optional<ColourMode> asked);
+ColorMode ChooseColorMode(const TerminalIdentity& identity, std::optional<ColorMode> asked);

@@ -1,0 +1,33 @@
+#include "frontends/sdl/refresh_pacing.h"
+
+#include <cstdint>
+
+#include "frontends/process/whole_number.h"
+
+int ParseRefreshRate(std::string_view text) {
+  constexpr uint64_t kMostHz = 1000;
+  return static_cast<int>(ParseWholeNumber(text, kMostHz).value_or(0));
+}
+
+void PresentationPacer::SetRefreshRate(int refreshHz) {
+  // A display at the VGA's rate or faster shows every retrace.
+  constexpr double kVgaHz = static_cast<double>(vga::kPixelClockHz) / vga::kDotsPerFrame;
+  period_ = refreshHz > 0 && refreshHz < kVgaHz
+                ? static_cast<vga::Dots>(vga::kPixelClockHz / static_cast<uint64_t>(refreshHz))
+                : 0;
+  next_ = 0;
+}
+
+bool PresentationPacer::ShouldPresent(vga::Dots retraceTime) {
+  if (period_ == 0) {
+    return true;
+  }
+  if (retraceTime < next_) {
+    return false;
+  }
+  next_ += period_;
+  if (next_ <= retraceTime) {
+    next_ = retraceTime + period_;
+  }
+  return true;
+}

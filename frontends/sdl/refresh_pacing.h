@@ -1,0 +1,30 @@
+// Which retraces the window shows on a display slower than the VGA's, and
+// the refresh rate a person may give where SDL cannot tell it.
+
+#pragma once
+
+#include <string_view>
+
+#include "display/emulated/vga_timing.h"
+
+// ADVERT_REFRESH_HZ's value, a display refresh rate for when SDL cannot
+// tell it: 1 to 1000 in decimal digits; 0 for anything else.
+int ParseRefreshRate(std::string_view text);
+
+// Which retraces the window presents: at a display refresh rate below the
+// VGA's 70.086 Hz, the newest retrace once per refresh period, else every
+// one. The machine itself keeps its 70.086 Hz either way.
+class PresentationPacer {
+ public:
+  // `refreshHz` as the display reports it; 0 when unknown.
+  explicit PresentationPacer(int refreshHz = 0) { SetRefreshRate(refreshHz); }
+  void SetRefreshRate(int refreshHz);
+
+  // Called with each retrace's time, in order; true for the ones to show.
+  // After a stall the next comes a whole period on, with no burst.
+  bool ShouldPresent(vga::Dots retraceTime);
+
+ private:
+  vga::Dots period_ = 0;  // 0: every retrace
+  vga::Dots next_ = 0;
+};
