@@ -22,11 +22,12 @@
 
 #include "advert/advert.h"
 #include "display/emulated/code_page_437.h"
+#include "display/emulated/scan_codes.h"
 #include "frontends/keys/pc_keys.h"
 #include "frontends/process/whole_number.h"
+#include "frontends/steps/column_steps.h"
 #include "frontends/web/page.h"
 #include "frontends/web/screen_picture.h"
-#include "frontends/steps/column_steps.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ EM_BOOL KeyEvent_(int type, const EmscriptenKeyboardEvent* e, void*) {
 // A click or a tap on the picture is a key, for those without a keyboard.
 void Tap() {
   if (running) {
-    machine->PressAndRelease(kSpaceScanCode);
+    machine->PressAndRelease(scan::kSpace);
   }
 }
 
