@@ -6,13 +6,13 @@
 
 #include "advert/advert.h"
 #include "advert/messages.h"
-#include "machine_fixture.h"
+#include "display/emulated/scan_codes.h"
 #include "frontends/steps/column_steps.h"
+#include "machine_fixture.h"
 
 namespace {
 
 constexpr uint64_t kStepsPerPass = 238 * 8;
-constexpr uint8_t kSpace = kSpaceScanCode;
 
 const std::string kExpectedOutput =
     "The Talvenmoor: +99-42-555017\r\n"
@@ -37,7 +37,7 @@ class Run : public MachineTest {
       }
       for (uint64_t at : keysAtRetrace) {
         if (s.retrace == at) {
-          pc.PressAndRelease(kSpace);
+          pc.PressAndRelease(scan::kSpace);
         }
       }
     });
@@ -53,7 +53,7 @@ class Run : public MachineTest {
 }  // namespace
 
 TEST_F(Run, AKeyWaitingAtStartGivesExactlyOneColumnStep) {
-  pc.PressAndRelease(kSpace);
+  pc.PressAndRelease(scan::kSpace);
   RunAdvert();
   EXPECT_EQ(ColumnSteps(), 1u);
   EXPECT_EQ(standardOutput, kExpectedOutput);
@@ -103,7 +103,7 @@ TEST_F(Run, PauseHoldsTheRunUntilAKeyResumesItAndThatKeyDoesNotEndIt) {
     if (s.retrace == kPausedAt) {
       pc.KeyArrives(kPauseKeyPress);
     } else if (s.retrace == kResumedAt || s.retrace == kEndedAt) {
-      pc.PressAndRelease(kSpace);
+      pc.PressAndRelease(scan::kSpace);
     }
   });
   RunAdvert();
@@ -133,7 +133,7 @@ TEST_F(Run, AKeyAfterAPassesLastPollEndsWithNoFurtherStep) {
   uint64_t polls = 0;
   pc.SetKeyPollObserver([&] {
     if (++polls == kStepsPerPass + 1) {  // the poll after the pass, not a step's
-      pc.PressAndRelease(kSpace);
+      pc.PressAndRelease(scan::kSpace);
     }
   });
   RunAdvert();

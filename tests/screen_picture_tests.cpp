@@ -3,9 +3,10 @@
 #include <vector>
 
 #include "advert/advert.h"
+#include "display/emulated/scan_codes.h"
+#include "frontends/steps/column_steps.h"
 #include "frontends/web/screen_picture.h"
 #include "machine_fixture.h"
-#include "frontends/steps/column_steps.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ TEST_F(ScreenPictureTest, BarsAreOpaqueBlackAndAnotherSizeAndBackGivesTheSameCan
 
 TEST_F(ScreenPictureTest, TheTextScreenIsDrawnFromIts720By400Dots) {
   pc.SetConsoleShowsStandardOutput(true);
-  pc.PressAndRelease(kSpaceScanCode);
+  pc.PressAndRelease(scan::kSpace);
   RunAdvert();
   Screen screen = pc.CurrentScreen();
   screen.retrace = 8;  // the cursor is showing

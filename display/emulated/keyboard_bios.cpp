@@ -2,14 +2,6 @@
 
 namespace {
 
-// Scan codes of the keys that only change the shift state.
-constexpr uint8_t kCtrlScan = 0x1D;
-constexpr uint8_t kLeftShiftScan = 0x2A;
-constexpr uint8_t kRightShiftScan = 0x36;
-constexpr uint8_t kAltScan = 0x38;
-constexpr uint8_t kCapsLockScan = 0x3A;
-constexpr uint8_t kNumLockScan = 0x45;
-constexpr uint8_t kScrollLockScan = 0x46;
 constexpr Keystroke kBreakKeystroke{0x00, 0x00};
 
 // What a key stores: scan code in the high byte, character code in the
@@ -129,18 +121,18 @@ struct GreyKey {
 };
 
 constexpr GreyKey kGreyKeys[] = {
-    {0x1C, {0xE00D, 0xE00D, 0xE00A, 0xA600}},  // keypad Enter
-    {0x35, {0xE02F, 0xE02F, 0x9500, 0xA400}},  // keypad /
-    {0x47, {0x47E0, 0x47E0, 0x77E0, 0x9700}},  // Home
-    {0x48, {0x48E0, 0x48E0, 0x8DE0, 0x9800}},  // Up
-    {0x49, {0x49E0, 0x49E0, 0x84E0, 0x9900}},  // Page Up
-    {0x4B, {0x4BE0, 0x4BE0, 0x73E0, 0x9B00}},  // Left
-    {0x4D, {0x4DE0, 0x4DE0, 0x74E0, 0x9D00}},  // Right
-    {0x4F, {0x4FE0, 0x4FE0, 0x75E0, 0x9F00}},  // End
-    {0x50, {0x50E0, 0x50E0, 0x91E0, 0xA000}},  // Down
-    {0x51, {0x51E0, 0x51E0, 0x76E0, 0xA100}},  // Page Down
-    {0x52, {0x52E0, 0x52E0, 0x92E0, 0xA200}},  // Insert
-    {0x53, {0x53E0, 0x53E0, 0x93E0, 0xA300}},  // Delete
+    {scan::kKeypadEnter, {0xE00D, 0xE00D, 0xE00A, 0xA600}},
+    {scan::kKeypadSlash, {0xE02F, 0xE02F, 0x9500, 0xA400}},
+    {scan::kHome, {0x47E0, 0x47E0, 0x77E0, 0x9700}},
+    {scan::kUp, {0x48E0, 0x48E0, 0x8DE0, 0x9800}},
+    {scan::kPageUp, {0x49E0, 0x49E0, 0x84E0, 0x9900}},
+    {scan::kLeft, {0x4BE0, 0x4BE0, 0x73E0, 0x9B00}},
+    {scan::kRight, {0x4DE0, 0x4DE0, 0x74E0, 0x9D00}},
+    {scan::kEnd, {0x4FE0, 0x4FE0, 0x75E0, 0x9F00}},
+    {scan::kDown, {0x50E0, 0x50E0, 0x91E0, 0xA000}},
+    {scan::kPageDown, {0x51E0, 0x51E0, 0x76E0, 0xA100}},
+    {scan::kInsert, {0x52E0, 0x52E0, 0x92E0, 0xA200}},
+    {scan::kDelete, {0x53E0, 0x53E0, 0x93E0, 0xA300}},
 };
 
 Keystroke FromWord(uint16_t word) {
@@ -193,37 +185,37 @@ bool KeyboardBios::Translate(const KeyEvent& event, Keystroke& key) const {
 void KeyboardBios::HandleKey(const KeyEvent& event) {
   const bool down = event.pressed;
   const bool ctrl = leftCtrl_ || rightCtrl_;
-  if (down && event.scanCode == kNumLockScan && (event.extended || ctrl)) {
+  if (down && event.scanCode == scan::kNumLock && (event.extended || ctrl)) {
     paused_ = true;  // Pause, or Ctrl+Num Lock
     return;
   }
-  if (down && event.scanCode == kScrollLockScan && (event.extended || ctrl)) {
+  if (down && event.scanCode == scan::kScrollLock && (event.extended || ctrl)) {
     count_ = 0;  // Ctrl+Break, or Ctrl+Scroll Lock
     Store(kBreakKeystroke);
     return;
   }
   switch (event.scanCode) {
-    case kLeftShiftScan:
-    case kRightShiftScan:
+    case scan::kLeftShift:
+    case scan::kRightShift:
       if (!event.extended) {
-        (event.scanCode == kLeftShiftScan ? leftShift_ : rightShift_) = down;
+        (event.scanCode == scan::kLeftShift ? leftShift_ : rightShift_) = down;
         return;
       }
       break;
-    case kCtrlScan:
+    case scan::kCtrl:
       (event.extended ? rightCtrl_ : leftCtrl_) = down;
       return;
-    case kAltScan:
+    case scan::kAlt:
       (event.extended ? rightAlt_ : leftAlt_) = down;
       return;
-    case kCapsLockScan:
+    case scan::kCapsLock:
       capsLock_ = down ? !capsLock_ : capsLock_;
       return;
-    case kNumLockScan:
+    case scan::kNumLock:
       // While the machine is held, Num Lock neither resumes it nor toggles.
       numLock_ = down && !paused_ ? !numLock_ : numLock_;
       return;
-    case kScrollLockScan:
+    case scan::kScrollLock:
       scrollLock_ = down ? !scrollLock_ : scrollLock_;
       return;
     default:

@@ -22,6 +22,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "display/emulated/scan_codes.h"
+
 struct Keystroke {
   uint8_t scanCode;
   uint8_t charCode;
@@ -36,9 +38,9 @@ struct KeyEvent {
 };
 
 // Pause is the one key sent with the E1h prefix; it is handed in as this.
-constexpr KeyEvent kPauseKeyPress{0x45, true, true};
+constexpr KeyEvent kPauseKeyPress{scan::kPause, true, true};
 // Ctrl+Break, as the enhanced keyboard sends it.
-constexpr KeyEvent kBreakKeyPress{0x46, true, true};
+constexpr KeyEvent kBreakKeyPress{scan::kBreak, true, true};
 
 class KeyboardBios {
  public:

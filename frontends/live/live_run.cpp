@@ -1,14 +1,9 @@
 #include "frontends/live/live_run.h"
 
 #include "advert/advert.h"
+#include "display/emulated/scan_codes.h"
 #include "display/emulated/standard_output.h"
 #include "frontends/live/signals.h"
-
-namespace {
-
-constexpr uint8_t kEscapeScanCode = 0x01;
-
-}  // namespace
 
 void WriteClosingLines(const uint8_t* bytes, size_t count) {
   // The closing lines are the only output: from their first byte to the
@@ -19,9 +14,9 @@ void WriteClosingLines(const uint8_t* bytes, size_t count) {
 
 void PressStopKey(EmulatedPc& pc) {
   const bool held = pc.Keyboard().Paused();
-  pc.PressAndRelease(kEscapeScanCode);
+  pc.PressAndRelease(scan::kEscape);
   if (held) {
-    pc.PressAndRelease(kEscapeScanCode);
+    pc.PressAndRelease(scan::kEscape);
   }
 }
 

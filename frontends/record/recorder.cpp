@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "advert/advert.h"
+#include "display/emulated/scan_codes.h"
 #include "frontends/steps/column_steps.h"
 
 uint64_t ExpectedRetraces(const RecordOptions& o) {
@@ -57,7 +58,7 @@ RecordResult RecordAdvert(const RecordOptions& options, FrameWriter& writer,
     }
     if (done && !keyPressed) {
       // Enough recorded: a key lets the advert wind down and end.
-      pc.PressAndRelease(kSpaceScanCode);
+      pc.PressAndRelease(scan::kSpace);
       keyPressed = true;
     }
   });

@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "frontends/keys/pc_keys.h"
 #include "frontends/process/environment.h"
 #include "frontends/sdl/full_screen.h"
 #include "frontends/sdl/gl_presenter.h"
-#include "frontends/sdl/key_mapping.h"
 #include "frontends/sdl/lost_display.h"
 #include "frontends/sdl/surface_presenter.h"
 #include "frontends/sdl/video_driver.h"
@@ -275,10 +275,12 @@ void SdlWindow::HandleEvents(const Events& events) {
           }
           break;
         }
-        uint8_t scan = 0;
-        bool extended = false;
-        if (PcKeyFor(code, scan, extended, (e.key.keysym.mod & KMOD_CTRL) != 0)) {
-          events.key(KeyEvent{scan, extended, down});
+        // SDL numbers its scancodes as the USB HID keyboard page does.
+        static_assert(SDL_SCANCODE_A == 0x04 && SDL_SCANCODE_RETURN == 0x28 &&
+                      SDL_SCANCODE_KP_ENTER == 0x58 && SDL_SCANCODE_LCTRL == 0xE0);
+        const bool ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0;
+        if (const std::optional<PcKey> key = PcKeyForUsage(static_cast<uint16_t>(code), ctrl)) {
+          events.key(KeyEvent{key->scanCode, key->extended, down});
         }
         break;
       }

@@ -3,11 +3,12 @@
 #include <utility>
 
 #include "advert/advert.h"
+#include "display/emulated/scan_codes.h"
 
 void PressKeyAtColumnStep(EmulatedPc& pc, uint64_t step, std::function<bool()> allow) {
   pc.SetKeyPollObserver([&pc, step, allow = std::move(allow), pressed = false]() mutable {
     if (!pressed && pc.RetracesShown() == kFadeRetraces + step && (!allow || allow())) {
-      pc.PressAndRelease(kSpaceScanCode);
+      pc.PressAndRelease(scan::kSpace);
       pressed = true;
     }
   });

@@ -14,7 +14,6 @@
 #include "display/emulated/emulated_pc.h"
 
 constexpr uint64_t kFadeRetraces = 64;  // the fade-in, and the fade-out
-constexpr uint8_t kSpaceScanCode = 0x39;
 
 // Presses Space as column step `step` asks for a key, if `allow` (when
 // given) still agrees then. Replaces the machine's key poll observer.

@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "display/emulated/scan_codes.h"
+
 namespace {
 
-constexpr uint8_t kEscape = 0x1B;
-constexpr uint8_t kLeftShift = 0x2A, kCtrl = 0x1D, kAlt = 0x38;
-constexpr uint8_t kEscScan = 0x01, kEnterScan = 0x1C, kTabScan = 0x0F, kBackspaceScan = 0x0E;
+constexpr uint8_t kEscapeByte = 0x1B;
 
 struct Key {
   uint8_t scanCode;
@@ -24,16 +24,22 @@ struct Printable {
 };
 
 constexpr Printable kPrintables[] = {
-    {'1', '!', 0x02}, {'2', '@', 0x03},  {'3', '#', 0x04}, {'4', '$', 0x05}, {'5', '%', 0x06},
-    {'6', '^', 0x07}, {'7', '&', 0x08},  {'8', '*', 0x09}, {'9', '(', 0x0A}, {'0', ')', 0x0B},
-    {'-', '_', 0x0C}, {'=', '+', 0x0D},  {'q', 'Q', 0x10}, {'w', 'W', 0x11}, {'e', 'E', 0x12},
-    {'r', 'R', 0x13}, {'t', 'T', 0x14},  {'y', 'Y', 0x15}, {'u', 'U', 0x16}, {'i', 'I', 0x17},
-    {'o', 'O', 0x18}, {'p', 'P', 0x19},  {'[', '{', 0x1A}, {']', '}', 0x1B}, {'a', 'A', 0x1E},
-    {'s', 'S', 0x1F}, {'d', 'D', 0x20},  {'f', 'F', 0x21}, {'g', 'G', 0x22}, {'h', 'H', 0x23},
-    {'j', 'J', 0x24}, {'k', 'K', 0x25},  {'l', 'L', 0x26}, {';', ':', 0x27}, {'\'', '"', 0x28},
-    {'`', '~', 0x29}, {'\\', '|', 0x2B}, {'z', 'Z', 0x2C}, {'x', 'X', 0x2D}, {'c', 'C', 0x2E},
-    {'v', 'V', 0x2F}, {'b', 'B', 0x30},  {'n', 'N', 0x31}, {'m', 'M', 0x32}, {',', '<', 0x33},
-    {'.', '>', 0x34}, {'/', '?', 0x35},  {' ', ' ', 0x39},
+    {'1', '!', scan::k1},          {'2', '@', scan::k2},           {'3', '#', scan::k3},
+    {'4', '$', scan::k4},          {'5', '%', scan::k5},           {'6', '^', scan::k6},
+    {'7', '&', scan::k7},          {'8', '*', scan::k8},           {'9', '(', scan::k9},
+    {'0', ')', scan::k0},          {'-', '_', scan::kMinus},       {'=', '+', scan::kEquals},
+    {'q', 'Q', scan::kQ},          {'w', 'W', scan::kW},           {'e', 'E', scan::kE},
+    {'r', 'R', scan::kR},          {'t', 'T', scan::kT},           {'y', 'Y', scan::kY},
+    {'u', 'U', scan::kU},          {'i', 'I', scan::kI},           {'o', 'O', scan::kO},
+    {'p', 'P', scan::kP},          {'[', '{', scan::kLeftBracket}, {']', '}', scan::kRightBracket},
+    {'a', 'A', scan::kA},          {'s', 'S', scan::kS},           {'d', 'D', scan::kD},
+    {'f', 'F', scan::kF},          {'g', 'G', scan::kG},           {'h', 'H', scan::kH},
+    {'j', 'J', scan::kJ},          {'k', 'K', scan::kK},           {'l', 'L', scan::kL},
+    {';', ':', scan::kSemicolon},  {'\'', '"', scan::kApostrophe}, {'`', '~', scan::kBackquote},
+    {'\\', '|', scan::kBackslash}, {'z', 'Z', scan::kZ},           {'x', 'X', scan::kX},
+    {'c', 'C', scan::kC},          {'v', 'V', scan::kV},           {'b', 'B', scan::kB},
+    {'n', 'N', scan::kN},          {'m', 'M', scan::kM},           {',', '<', scan::kComma},
+    {'.', '>', scan::kPeriod},     {'/', '?', scan::kSlash},       {' ', ' ', scan::kSpace},
 };
 
 // Escape sequences: CSI (ESC [) with a final letter, CSI with a number and
@@ -54,53 +60,53 @@ constexpr Key Plain(uint8_t scan) {
 }
 
 constexpr Sequence kSequences[] = {
-    {'A', 0, false, Grey(0x48)},
-    {'B', 0, false, Grey(0x50)},
-    {'C', 0, false, Grey(0x4D)},
-    {'D', 0, false, Grey(0x4B)},
-    {'H', 0, false, Grey(0x47)},
-    {'F', 0, false, Grey(0x4F)},
-    {'Z', 0, false, Key{kTabScan, false, true, false}},  // Shift+Tab
-    {'P', 0, false, Plain(0x3B)},
-    {'Q', 0, false, Plain(0x3C)},
-    {'R', 0, false, Plain(0x3D)},
-    {'S', 0, false, Plain(0x3E)},
-    {'A', 0, true, Grey(0x48)},
-    {'B', 0, true, Grey(0x50)},
-    {'C', 0, true, Grey(0x4D)},
-    {'D', 0, true, Grey(0x4B)},
-    {'H', 0, true, Grey(0x47)},
-    {'F', 0, true, Grey(0x4F)},
-    {'M', 0, true, Grey(kEnterScan)},
-    {'P', 0, true, Plain(0x3B)},
-    {'Q', 0, true, Plain(0x3C)},
-    {'R', 0, true, Plain(0x3D)},
-    {'S', 0, true, Plain(0x3E)},
-    {'~', 1, false, Grey(0x47)},
-    {'~', 2, false, Grey(0x52)},
-    {'~', 3, false, Grey(0x53)},
-    {'~', 4, false, Grey(0x4F)},
-    {'~', 5, false, Grey(0x49)},
-    {'~', 6, false, Grey(0x51)},
-    {'~', 7, false, Grey(0x47)},
-    {'~', 8, false, Grey(0x4F)},
-    {'~', 11, false, Plain(0x3B)},
-    {'~', 12, false, Plain(0x3C)},
-    {'~', 13, false, Plain(0x3D)},
-    {'~', 14, false, Plain(0x3E)},
-    {'~', 15, false, Plain(0x3F)},
-    {'~', 17, false, Plain(0x40)},
-    {'~', 18, false, Plain(0x41)},
-    {'~', 19, false, Plain(0x42)},
-    {'~', 20, false, Plain(0x43)},
-    {'~', 21, false, Plain(0x44)},
-    {'~', 23, false, Plain(0x57)},
-    {'~', 24, false, Plain(0x58)},
+    {'A', 0, false, Grey(scan::kUp)},
+    {'B', 0, false, Grey(scan::kDown)},
+    {'C', 0, false, Grey(scan::kRight)},
+    {'D', 0, false, Grey(scan::kLeft)},
+    {'H', 0, false, Grey(scan::kHome)},
+    {'F', 0, false, Grey(scan::kEnd)},
+    {'Z', 0, false, Key{scan::kTab, false, true, false}},  // Shift+Tab
+    {'P', 0, false, Plain(scan::kF1)},
+    {'Q', 0, false, Plain(scan::kF2)},
+    {'R', 0, false, Plain(scan::kF3)},
+    {'S', 0, false, Plain(scan::kF4)},
+    {'A', 0, true, Grey(scan::kUp)},
+    {'B', 0, true, Grey(scan::kDown)},
+    {'C', 0, true, Grey(scan::kRight)},
+    {'D', 0, true, Grey(scan::kLeft)},
+    {'H', 0, true, Grey(scan::kHome)},
+    {'F', 0, true, Grey(scan::kEnd)},
+    {'M', 0, true, Grey(scan::kKeypadEnter)},
+    {'P', 0, true, Plain(scan::kF1)},
+    {'Q', 0, true, Plain(scan::kF2)},
+    {'R', 0, true, Plain(scan::kF3)},
+    {'S', 0, true, Plain(scan::kF4)},
+    {'~', 1, false, Grey(scan::kHome)},
+    {'~', 2, false, Grey(scan::kInsert)},
+    {'~', 3, false, Grey(scan::kDelete)},
+    {'~', 4, false, Grey(scan::kEnd)},
+    {'~', 5, false, Grey(scan::kPageUp)},
+    {'~', 6, false, Grey(scan::kPageDown)},
+    {'~', 7, false, Grey(scan::kHome)},
+    {'~', 8, false, Grey(scan::kEnd)},
+    {'~', 11, false, Plain(scan::kF1)},
+    {'~', 12, false, Plain(scan::kF2)},
+    {'~', 13, false, Plain(scan::kF3)},
+    {'~', 14, false, Plain(scan::kF4)},
+    {'~', 15, false, Plain(scan::kF5)},
+    {'~', 17, false, Plain(scan::kF6)},
+    {'~', 18, false, Plain(scan::kF7)},
+    {'~', 19, false, Plain(scan::kF8)},
+    {'~', 20, false, Plain(scan::kF9)},
+    {'~', 21, false, Plain(scan::kF10)},
+    {'~', 23, false, Plain(scan::kF11)},
+    {'~', 24, false, Plain(scan::kF12)},
 };
 
 void PressAndRelease(const Key& key, bool alt, std::vector<KeyEvent>& events) {
-  const uint8_t modifiers[] = {key.shift ? kLeftShift : uint8_t{0}, key.ctrl ? kCtrl : uint8_t{0},
-                               alt ? kAlt : uint8_t{0}};
+  const uint8_t modifiers[] = {key.shift ? scan::kLeftShift : uint8_t{0},
+                               key.ctrl ? scan::kCtrl : uint8_t{0}, alt ? scan::kAlt : uint8_t{0}};
   for (uint8_t m : modifiers) {
     if (m != 0) {
       events.push_back({m, false, true});
@@ -120,14 +126,14 @@ Key KeyOfByte(uint8_t byte) {
   switch (byte) {
     case '\r':
     case '\n':
-      return Plain(kEnterScan);
+      return Plain(scan::kEnter);
     case '\t':
-      return Plain(kTabScan);
+      return Plain(scan::kTab);
     case 0x7F:
     case 0x08:
-      return Plain(kBackspaceScan);
-    case kEscape:
-      return Plain(kEscScan);
+      return Plain(scan::kBackspace);
+    case kEscapeByte:
+      return Plain(scan::kEscape);
     default:
       break;
   }
@@ -150,7 +156,7 @@ Key KeyOfByte(uint8_t byte) {
   }
   // Anything else a terminal sends (a character of another alphabet, say)
   // is still a key: the one that types nothing, Space.
-  return Plain(0x39);
+  return Plain(scan::kSpace);
 }
 
 }  // namespace
@@ -166,11 +172,11 @@ void TerminalKeyReader::Feed(const uint8_t* bytes, size_t count, std::vector<Key
       while (end < pending_.size() && (static_cast<uint8_t>(pending_[end]) & 0xC0) == 0x80) {
         ++end;
       }
-      PressAndRelease(Plain(0x39), false, events);
+      PressAndRelease(Plain(scan::kSpace), false, events);
       i = end;
       continue;
     }
-    if (byte != kEscape) {
+    if (byte != kEscapeByte) {
       PressAndRelease(KeyOfByte(byte), false, events);
       ++i;
       continue;
@@ -191,7 +197,7 @@ void TerminalKeyReader::Feed(const uint8_t* bytes, size_t count, std::vector<Key
     if (next != '[' && next != 'O') {
       // Escape and a character: Alt with that key (Escape twice: Esc).
       const Key key = KeyOfByte(static_cast<uint8_t>(next));
-      PressAndRelease(key, next != kEscape, events);
+      PressAndRelease(key, next != kEscapeByte, events);
       i += 2;
       continue;
     }
@@ -211,7 +217,7 @@ void TerminalKeyReader::Feed(const uint8_t* bytes, size_t count, std::vector<Key
       continue;
     }
     const int number = std::atoi(pending_.substr(i + 2, end - i - 2).c_str());
-    Key key = Plain(kEscScan);  // an unknown sequence is still a key
+    Key key = Plain(scan::kEscape);  // an unknown sequence is still a key
     for (const Sequence& s : kSequences) {
       if (s.final == final && s.ss3 == ss3 && (final != '~' || s.number == number)) {
         key = s.key;
@@ -227,7 +233,7 @@ void TerminalKeyReader::Feed(const uint8_t* bytes, size_t count, std::vector<Key
 void TerminalKeyReader::Flush(std::vector<KeyEvent>& events) {
   if (!pending_.empty()) {
     // Whatever is held back is the Esc key, or a sequence cut short.
-    PressAndRelease(Plain(kEscScan), false, events);
+    PressAndRelease(Plain(scan::kEscape), false, events);
     pending_.clear();
   }
 }

@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "display/emulated/code_page_437.h"
+#include "display/emulated/scan_codes.h"
 #include "frontends/keys/pc_keys.h"
 #include "frontends/live/live_run.h"
 #include "frontends/process/whole_number.h"
@@ -95,7 +96,7 @@ EM_BOOL KeyEvent_(int type, const EmscriptenKeyboardEvent* e, void*) {
 // A click or a tap on the picture is a key, for those without a keyboard.
 void Tap() {
   if (running) {
-    machine->PressAndRelease(kSpaceScanCode);
+    machine->PressAndRelease(scan::kSpace);
   }
 }
 

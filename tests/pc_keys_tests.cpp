@@ -3,9 +3,8 @@
 
 #include "display/emulated/keyboard_bios.h"
 #include "frontends/keys/pc_keys.h"
-#include "frontends/sdl/key_mapping.h"
 
-TEST(KeyMapping, HostKeysBecomeWhatThePcKeyboardSends) {
+TEST(PcKeys, HostKeysBecomeWhatThePcKeyboardSends) {
   struct Case {
     SDL_Scancode host;
     bool known;
@@ -24,17 +23,16 @@ TEST(KeyMapping, HostKeysBecomeWhatThePcKeyboardSends) {
       {SDL_SCANCODE_F13, false, 0, false},
   };
   for (const Case& c : cases) {
-    uint8_t scan = 0;
-    bool extended = false;
-    ASSERT_EQ(PcKeyFor(c.host, scan, extended), c.known) << SDL_GetScancodeName(c.host);
-    if (c.known) {
-      EXPECT_EQ(scan, c.scanCode) << SDL_GetScancodeName(c.host);
-      EXPECT_EQ(extended, c.extended) << SDL_GetScancodeName(c.host);
+    const std::optional<PcKey> key = PcKeyForUsage(static_cast<uint16_t>(c.host), false);
+    ASSERT_EQ(key.has_value(), c.known) << SDL_GetScancodeName(c.host);
+    if (key) {
+      EXPECT_EQ(key->scanCode, c.scanCode) << SDL_GetScancodeName(c.host);
+      EXPECT_EQ(key->extended, c.extended) << SDL_GetScancodeName(c.host);
     }
   }
 }
 
-TEST(KeyMapping, TheBrowsersKeyNamesLeadToTheSameScanCodes) {
+TEST(PcKeys, TheBrowsersKeyNamesLeadToTheSameScanCodes) {
   struct Case {
     const char* code;
     bool ctrl;
@@ -63,10 +61,9 @@ TEST(KeyMapping, TheBrowsersKeyNamesLeadToTheSameScanCodes) {
     }
     EXPECT_EQ(key->scanCode, c.scanCode) << c.code;
     EXPECT_EQ(key->extended, c.extended) << c.code;
-    uint8_t scan = 0;
-    bool extended = false;
-    ASSERT_TRUE(PcKeyFor(c.sameAs, scan, extended, c.ctrl)) << c.code;
-    EXPECT_EQ(scan, key->scanCode) << c.code;
-    EXPECT_EQ(extended, key->extended) << c.code;
+    const std::optional<PcKey> same = PcKeyForUsage(static_cast<uint16_t>(c.sameAs), c.ctrl);
+    ASSERT_TRUE(same.has_value()) << c.code;
+    EXPECT_EQ(same->scanCode, key->scanCode) << c.code;
+    EXPECT_EQ(same->extended, key->extended) << c.code;
   }
 }
