@@ -15,8 +15,8 @@
 #include "advert/advert.h"
 #include "display/emulated/emulated_pc.h"
 #include "display/emulated/vga_timing.h"
-#include "frontends/terminal/cell_picture.h"
 #include "frontends/steps/column_steps.h"
+#include "frontends/terminal/cell_picture.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 enum class FrontEnd { kWindow, kTerminal, kNone };
 
 struct AdvertOptions {
-  std::optional<FrontEnd> forced;     // --window or --terminal
+  std::optional<FrontEnd> forced;   // --window or --terminal
   std::optional<ColorMode> colors;  // --colours, for the terminal
   bool help = false;
   bool version = false;
