@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "display/display.h"
-#include "frontends/sdl/gl_presenter.h"
 #include "frontends/render/picture_scaler.h"
+#include "frontends/sdl/gl_presenter.h"
 
 namespace {
 

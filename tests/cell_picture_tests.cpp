@@ -12,9 +12,9 @@
 
 #include "advert/advert.h"
 #include "display/emulated/vga_dac.h"
+#include "frontends/steps/column_steps.h"
 #include "frontends/terminal/cell_picture.h"
 #include "machine_fixture.h"
-#include "frontends/steps/column_steps.h"
 
 namespace {
 

@@ -161,8 +161,7 @@ TEST(PictureScaler, EveryPixelIsTheTapsBlendTruncated) {
       for (int x = 0; x < w; ++x) {
         const auto& c = columns[static_cast<size_t>(x)];
         const uint32_t upper = blend(color(c.first, r.first), color(c.second, r.first), c.weight);
-        const uint32_t lower =
-            blend(color(c.first, r.second), color(c.second, r.second), c.weight);
+        const uint32_t lower = blend(color(c.first, r.second), color(c.second, r.second), c.weight);
         ASSERT_EQ(target[static_cast<size_t>(y) * w + x], blend(upper, lower, r.weight))
             << "pixel (" << x << ", " << y << ") at " << w << "x" << h;
       }

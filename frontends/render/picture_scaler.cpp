@@ -203,8 +203,8 @@ void PictureScaler::Draw(const uint8_t* pixels, const PaletteSnapshot& palette, 
   for (int e = 0; e < kPaletteEntries; ++e) {
     const DacColor& c = palette.entry[e];
     color_[static_cast<size_t>(e)] = DacLevelTo8Bit(c.red) << layout.redShift |
-                                      DacLevelTo8Bit(c.green) << layout.greenShift |
-                                      DacLevelTo8Bit(c.blue) << layout.blueShift | layout.opaque;
+                                     DacLevelTo8Bit(c.green) << layout.greenShift |
+                                     DacLevelTo8Bit(c.blue) << layout.blueShift | layout.opaque;
   }
   pixels_ = pixels;
   colored_.Forget();

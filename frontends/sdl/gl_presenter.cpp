@@ -280,8 +280,7 @@ void GlPresenter::Present(const Screen& screen) {
   gl_->TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kScreenWidth, kScreenHeight, GL_LUMINANCE,
                      GL_UNSIGNED_BYTE, picture.pixels);
   gl_->ActiveTexture(GL_TEXTURE1);
-  gl_->TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kPaletteEntries, 1, GL_RGBA, GL_UNSIGNED_BYTE,
-                     colors);
+  gl_->TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kPaletteEntries, 1, GL_RGBA, GL_UNSIGNED_BYTE, colors);
   Draw();
   SDL_GL_SwapWindow(window_);
 }

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <string>
 
-
 namespace {
 
 bool ContainsWord(std::string_view text, std::string_view word) {

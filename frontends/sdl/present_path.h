@@ -11,7 +11,6 @@
 
 #include <string_view>
 
-
 enum class PresentPath { kSoftware, kGpu };
 
 // What the choice depends on.

@@ -15,8 +15,8 @@
 
 #include "display/emulated/emulated_pc.h"
 #include "frontends/sdl/present_path.h"
-#include "frontends/sdl/refresh_pacing.h"
 #include "frontends/sdl/presenter.h"
+#include "frontends/sdl/refresh_pacing.h"
 
 class SdlWindow {
  public:
