@@ -3,7 +3,8 @@
 // memory, far reads, and the DOS standard output.
 //
 // One implementation per machine: display/emulated/ for the host, where an
-// emulated PC answers them. The effects use these directly where the PC
+// emulated PC answers them, and display/dos/ for a real PC under DOS, where
+// the instructions go to the hardware. The effects use these directly where the PC
 // program went to the hardware itself: the palette cycle's guarded DAC
 // reads, the band scrolls and every pixel store.
 

@@ -12,7 +12,8 @@
 // signal finds the program without them.
 void InstallSignalHandlers();
 
-// True once for each time one of the signals arrived since the last call.
+// Whether one of the signals has arrived since the last call; several
+// count as one. The live run asks each retrace (live_run.h).
 bool TakeSignalAsKey();
 
 // Called before the first byte of the closing lines is written.

@@ -1,8 +1,10 @@
 // Scales an indexed picture (mode 13h's 320 x 200, or the text screen's
-// 720 x 400) to the window's 4:3 rectangle, the
-// way a sharp-scaling port does: each pixel enlarged by whole numbers with
-// nearest neighbour, then only the remainder smoothed, so pixels stay crisp
-// at any window size. Knows nothing of SDL.
+// 720 x 400) sharply to a 4:3 rectangle: each pixel enlarged by whole
+// numbers with nearest neighbour, and only the seams between them smoothed,
+// so pixels stay crisp at any size. The one scaler of every front end that
+// draws pixels (the window's software path, whose plan the GPU's shader
+// follows too, and the page), so that all show the same picture; it knows
+// nothing of where the pixels go.
 
 #pragma once
 

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "display/emulated/scan_codes.h"
 
@@ -159,75 +161,91 @@ Key KeyOfByte(uint8_t byte) {
   return Plain(scan::kSpace);
 }
 
+bool IsFinalByte(char c) {
+  return static_cast<uint8_t>(c) >= 0x40 && static_cast<uint8_t>(c) <= 0x7E;
+}
+
+// Each Take reads one key, or one answer of the terminal's, from `text` at
+// `at`, appends its events, and returns how many bytes it took: 0 when
+// what is there is not complete yet.
+
+// A CSI (ESC [) or SS3 (ESC O) sequence, which runs to its final byte.
+size_t TakeSequence(std::string_view text, size_t at, std::vector<KeyEvent>& events) {
+  const bool ss3 = text[at + 1] == 'O';
+  size_t end = at + 2;
+  while (end < text.size() && !IsFinalByte(text[end])) {
+    ++end;
+  }
+  if (end >= text.size()) {
+    return 0;
+  }
+  const char final = text[end];
+  if (!ss3 && at + 2 < end && text[at + 2] == '?' && (final == 'c' || final == 'y')) {
+    return end + 1 - at;  // the terminal's answer to a question asked at the start: no key
+  }
+  const int number = std::atoi(std::string(text.substr(at + 2, end - at - 2)).c_str());
+  Key key = Plain(scan::kEscape);  // an unknown sequence is still a key
+  for (const Sequence& s : kSequences) {
+    if (s.final == final && s.ss3 == ss3 && (final != '~' || s.number == number)) {
+      key = s.key;
+      break;
+    }
+  }
+  PressAndRelease(key, false, events);
+  return end + 1 - at;
+}
+
+// What begins with an escape: a sequence, the terminal's XTVERSION answer,
+// or Alt with a key.
+size_t TakeEscape(std::string_view text, size_t at, std::vector<KeyEvent>& events) {
+  if (at + 1 >= text.size()) {
+    return 0;  // a lone escape so far: wait for more, or for Flush
+  }
+  const char next = text[at + 1];
+  if (next == 'P' && at + 2 < text.size() && text[at + 2] == '>') {
+    // The terminal's answer to XTVERSION, ESC P > | ... ESC \: no key.
+    const size_t end = text.find("\033\\", at + 2);
+    return end == std::string_view::npos ? 0 : end + 2 - at;
+  }
+  if (next == '[' || next == 'O') {
+    return TakeSequence(text, at, events);
+  }
+  // Escape and a character: Alt with that key (Escape twice: Esc).
+  PressAndRelease(KeyOfByte(static_cast<uint8_t>(next)), next != kEscapeByte, events);
+  return 2;
+}
+
+size_t TakeKey(std::string_view text, size_t at, std::vector<KeyEvent>& events) {
+  const auto byte = static_cast<uint8_t>(text[at]);
+  if (byte == kEscapeByte) {
+    return TakeEscape(text, at, events);
+  }
+  if (byte < 0x80) {
+    PressAndRelease(KeyOfByte(byte), false, events);
+    return 1;
+  }
+  // UTF-8 beyond ASCII: one character, one key.
+  size_t end = at + 1;
+  while (end < text.size() && (static_cast<uint8_t>(text[end]) & 0xC0) == 0x80) {
+    ++end;
+  }
+  PressAndRelease(Plain(scan::kSpace), false, events);
+  return end - at;
+}
+
 }  // namespace
 
 void TerminalKeyReader::Feed(const uint8_t* bytes, size_t count, std::vector<KeyEvent>& events) {
   pending_.append(reinterpret_cast<const char*>(bytes), count);
-  size_t i = 0;
-  while (i < pending_.size()) {
-    const auto byte = static_cast<uint8_t>(pending_[i]);
-    // UTF-8 beyond ASCII: one character, one key.
-    if (byte >= 0x80) {
-      size_t end = i + 1;
-      while (end < pending_.size() && (static_cast<uint8_t>(pending_[end]) & 0xC0) == 0x80) {
-        ++end;
-      }
-      PressAndRelease(Plain(scan::kSpace), false, events);
-      i = end;
-      continue;
+  size_t at = 0;
+  while (at < pending_.size()) {
+    const size_t taken = TakeKey(pending_, at, events);
+    if (taken == 0) {
+      break;
     }
-    if (byte != kEscapeByte) {
-      PressAndRelease(KeyOfByte(byte), false, events);
-      ++i;
-      continue;
-    }
-    if (i + 1 >= pending_.size()) {
-      break;  // a lone escape so far: wait for more, or for Flush
-    }
-    const char next = pending_[i + 1];
-    if (next == 'P' && i + 2 < pending_.size() && pending_[i + 2] == '>') {
-      // The terminal's answer to XTVERSION, ESC P > | ... ESC \: no key.
-      const size_t end = pending_.find("\033\\", i + 2);
-      if (end == std::string::npos) {
-        break;
-      }
-      i = end + 2;
-      continue;
-    }
-    if (next != '[' && next != 'O') {
-      // Escape and a character: Alt with that key (Escape twice: Esc).
-      const Key key = KeyOfByte(static_cast<uint8_t>(next));
-      PressAndRelease(key, next != kEscapeByte, events);
-      i += 2;
-      continue;
-    }
-    // A sequence runs to its final byte, 40h to 7Eh.
-    size_t end = i + 2;
-    while (end < pending_.size() && !(static_cast<uint8_t>(pending_[end]) >= 0x40 &&
-                                      static_cast<uint8_t>(pending_[end]) <= 0x7E)) {
-      ++end;
-    }
-    if (end >= pending_.size()) {
-      break;  // not complete yet
-    }
-    const char final = pending_[end];
-    const bool ss3 = next == 'O';
-    if (!ss3 && i + 2 < end && pending_[i + 2] == '?' && (final == 'c' || final == 'y')) {
-      i = end + 1;  // the terminal's answer to a question asked at the start: no key
-      continue;
-    }
-    const int number = std::atoi(pending_.substr(i + 2, end - i - 2).c_str());
-    Key key = Plain(scan::kEscape);  // an unknown sequence is still a key
-    for (const Sequence& s : kSequences) {
-      if (s.final == final && s.ss3 == ss3 && (final != '~' || s.number == number)) {
-        key = s.key;
-        break;
-      }
-    }
-    PressAndRelease(key, false, events);
-    i = end + 1;
+    at += taken;
   }
-  pending_.erase(0, i);
+  pending_.erase(0, at);
 }
 
 void TerminalKeyReader::Flush(std::vector<KeyEvent>& events) {
