@@ -20,30 +20,27 @@ void PressStopKey(EmulatedPc& pc) {
   }
 }
 
-void RunLive(const LiveShell& shell) {
-  RealTimeClock clock(shell.sleep, shell.stall);
+void LiveShell::StandardOutput(const uint8_t* bytes, size_t count) {
+  WriteClosingLines(bytes, count);
+}
+
+void RunLive(LiveShell& shell, const LiveSettings& settings) {
+  RealTimeClock clock(settings.sleep, settings.stall);
   EmulatedPc pc(clock);
-  pc.SetConsoleShowsStandardOutput(shell.consoleShowsStandardOutput);
-  if (shell.standardOutput) {
-    pc.SetStandardOutput(shell.standardOutput);
-  } else {
-    pc.SetStandardOutput(WriteClosingLines);
-  }
+  pc.SetConsoleShowsStandardOutput(settings.consoleShowsStandardOutput);
+  pc.SetStandardOutput(
+      [&shell](const uint8_t* bytes, size_t count) { shell.StandardOutput(bytes, count); });
   pc.SetRetraceObserver([&](const Screen& screen) {
     if (TakeSignalAsKey()) {
       PressStopKey(pc);
     }
-    shell.retrace(pc, screen);
+    shell.Retrace(pc, screen);
   });
-  if (shell.start) {
-    shell.start(pc);
-  }
+  shell.Start(pc);
   {
     ActiveMachine active(pc);
     RunAdvert();
   }
   EndOfRun();
-  if (shell.end) {
-    shell.end(pc);
-  }
+  shell.End(pc);
 }

@@ -1,9 +1,10 @@
 // The advert live, told once for every front end that shows it as it
 // happens (the window, the terminal, the web page): a real-time clock, the
 // emulated PC, the run and its wind-down. A front end gives only what is
-// its own (LiveShell): how it shows each retrace and hands over its keys,
-// how its clock waits and how far it may fall behind, where the closing
-// lines go, and what it does once the program has ended.
+// its own: how it shows each retrace and hands over its keys, where the
+// closing lines go and what it does once the program has ended (its
+// LiveShell), and how its clock waits and how far it may fall behind
+// (LiveSettings).
 //
 // Each retrace, before the front end's own part, a stop signal that came
 // (signals.h) becomes a key press, so that every front end ends alike on
@@ -13,7 +14,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 
 #include "display/emulated/clock.h"
 #include "display/emulated/emulated_pc.h"
@@ -30,28 +30,36 @@ constexpr vga::Dots kSleepingStall = vga::kDotsPerFrame;
 // tenth of a second behind is one.
 constexpr vga::Dots kRefreshStall = vga::kPixelClockHz / 10;
 
-struct LiveShell {
-  // How the real-time clock waits (RealTimeClock's SleepUntil).
-  RealTimeClock::SleepUntil sleep = RealTimeClock::SleepOnMonotonicClock;
-  vga::Dots stall = kSleepingStall;
+// What a front end gives the live run: its own part, called by RunLive.
+class LiveShell {
+ public:
+  virtual ~LiveShell() = default;
   // Once, with the machine made, before the advert starts.
-  std::function<void(EmulatedPc&)> start;
+  virtual void Start(EmulatedPc&) {}
   // Each retrace: show the picture, hand the machine what keys came.
-  std::function<void(EmulatedPc&, const Screen&)> retrace;
+  virtual void Retrace(EmulatedPc& pc, const Screen& screen) = 0;
   // The program's standard output: the closing lines. By default the
-  // process's own, under the Ctrl-C bracket (WriteClosingLines).
-  std::function<void(const uint8_t*, size_t)> standardOutput;
-  // Whether the text screen shows standard output too, as DOS's console.
-  bool consoleShowsStandardOutput = false;
+  // process's own, under the Ctrl-C bracket.
+  virtual void StandardOutput(const uint8_t* bytes, size_t count);
   // Once the program has ended and the stop signals act as by default
   // again: the machine as the program left it.
-  std::function<void(EmulatedPc&)> end;
+  virtual void End(EmulatedPc&) {}
 };
 
-// Runs the advert live from start to exit as `shell` says, then `end`.
-// Called after InstallSignalHandlers (signals.h) where the host has
+// How the live run's clock and console behave on the front end's host.
+struct LiveSettings {
+  // How the real-time clock waits (RealTimeClock's SleepUntil) and how
+  // far it may fall behind.
+  RealTimeClock::SleepUntil sleep = RealTimeClock::SleepOnMonotonicClock;
+  vga::Dots stall = kSleepingStall;
+  // Whether the text screen shows standard output too, as DOS's console.
+  bool consoleShowsStandardOutput = false;
+};
+
+// Runs the advert live from start to exit with `shell`'s part, then its
+// End. Called after InstallSignalHandlers (signals.h) where the host has
 // signals.
-void RunLive(const LiveShell& shell);
+void RunLive(LiveShell& shell, const LiveSettings& settings = {});
 
 // The emulated PC's standard output during the run: the process's own, with
 // the closing lines' bracket (signals.h) opened by their first byte and

@@ -7,6 +7,35 @@
 #include "frontends/live/live_run.h"
 #include "frontends/sdl/sdl_window.h"
 
+namespace {
+
+// The window's part of the live run.
+class WindowShell final : public LiveShell {
+ public:
+  WindowShell(SdlWindow& window, const std::function<void(const Screen&)>& presented)
+      : window_(window), presented_(presented) {}
+
+  void Start(EmulatedPc& pc) override {
+    events_ = {[&pc](const KeyEvent& key) { pc.KeyArrives(key); }, [&pc] { PressStopKey(pc); }};
+  }
+  void Retrace(EmulatedPc&, const Screen& screen) override {
+    if (window_.Present(screen) && presented_) {
+      presented_(screen);
+    }
+    window_.HandleEvents(events_);
+  }
+  // The text mode's cleared screen, until the window closes with the
+  // process.
+  void End(EmulatedPc& pc) override { window_.Present(pc.CurrentScreen()); }
+
+ private:
+  SdlWindow& window_;
+  const std::function<void(const Screen&)>& presented_;
+  SdlWindow::Events events_;
+};
+
+}  // namespace
+
 int RunAdvertInWindow(const std::function<void(const Screen&)>& presented, bool sayWhyNoWindow) {
   std::string error;
   std::unique_ptr<SdlWindow> window = SdlWindow::Open(error);
@@ -17,21 +46,9 @@ int RunAdvertInWindow(const std::function<void(const Screen&)>& presented, bool 
     std::fprintf(stderr, "advert: %s\n", error.c_str());
     return 1;
   }
-
-  LiveShell shell;
-  shell.stall = window->OnTheGpu() ? kRefreshStall : kSleepingStall;
-  SdlWindow::Events events;
-  shell.start = [&](EmulatedPc& pc) {
-    events = {[&pc](const KeyEvent& key) { pc.KeyArrives(key); }, [&pc] { PressStopKey(pc); }};
-  };
-  shell.retrace = [&](EmulatedPc&, const Screen& screen) {
-    if (window->Present(screen) && presented) {
-      presented(screen);
-    }
-    window->HandleEvents(events);
-  };
-  // The text mode's cleared screen, until the window closes with the process.
-  shell.end = [&](EmulatedPc& pc) { window->Present(pc.CurrentScreen()); };
-  RunLive(shell);
+  WindowShell shell(*window, presented);
+  LiveSettings settings;
+  settings.stall = window->OnTheGpu() ? kRefreshStall : kSleepingStall;
+  RunLive(shell, settings);
   return 0;
 }

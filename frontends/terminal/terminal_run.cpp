@@ -52,14 +52,14 @@ class PictureQueue {
 
 // The terminal's part of the live run: each retrace, the newest picture
 // to the terminal as fast as it takes it, and its keys to the machine.
-class TerminalShow {
+class TerminalShell final : public LiveShell {
  public:
-  TerminalShow(TerminalDevice& terminal, ColorMode mode, bool synchronizedOutput)
+  TerminalShell(TerminalDevice& terminal, ColorMode mode, bool synchronizedOutput)
       : terminal_(terminal), mode_(mode), encoder_(mode, synchronizedOutput) {
     LayOut();
   }
 
-  void Retrace(EmulatedPc& pc, const Screen& screen) {
+  void Retrace(EmulatedPc& pc, const Screen& screen) override {
     if (left_ || gone_) {
       return;
     }
@@ -73,13 +73,15 @@ class TerminalShow {
   }
 
   // The closing lines go to the normal screen, the terminal as it was.
-  void WriteClosingLines(const uint8_t* bytes, size_t count) {
+  void StandardOutput(const uint8_t* bytes, size_t count) override {
     if (!left_) {
       terminal_.Leave();
       left_ = true;
     }
-    ::WriteClosingLines(bytes, count);
+    LiveShell::StandardOutput(bytes, count);
   }
+
+  void End(EmulatedPc&) override { terminal_.Leave(); }
 
  private:
   void LayOut() {
@@ -171,13 +173,7 @@ int RunAdvertInTerminal(std::optional<ColorMode> colors) {
     terminal.PaletteWillChange();
   }
 
-  TerminalShow show(terminal, mode, answers.synchronizedOutput);
-  LiveShell shell;
-  shell.retrace = [&](EmulatedPc& pc, const Screen& screen) { show.Retrace(pc, screen); };
-  shell.standardOutput = [&](const uint8_t* bytes, size_t count) {
-    show.WriteClosingLines(bytes, count);
-  };
-  shell.end = [&](EmulatedPc&) { terminal.Leave(); };
+  TerminalShell shell(terminal, mode, answers.synchronizedOutput);
   RunLive(shell);
   return 0;
 }

@@ -112,31 +112,36 @@ EM_BOOL TouchStart(int, const EmscriptenTouchEvent*, void*) {
   return EM_TRUE;  // no mouse event made up after it: one tap, one key
 }
 
-[[noreturn]] void ShowLive() {
-  LiveShell shell;
-  shell.sleep = SleepUntilAnimationFrame;
-  shell.stall = kRefreshStall;
-  shell.consoleShowsStandardOutput = true;
-  shell.standardOutput = ToPage;
-  shell.start = [](EmulatedPc& pc) {
+// The page's part of the live run.
+class PageShell final : public LiveShell {
+ public:
+  void Start(EmulatedPc& pc) override {
     machine = &pc;
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, KeyEvent_);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, KeyEvent_);
     emscripten_set_mousedown_callback("#screen", nullptr, EM_FALSE, MouseDown);
     emscripten_set_touchstart_callback("#screen", nullptr, EM_FALSE, TouchStart);
     running = true;
-  };
-  shell.retrace = [](EmulatedPc&, const Screen& screen) { Show(screen); };
-  shell.end = [](EmulatedPc& pc) {
+  }
+  void Retrace(EmulatedPc&, const Screen& screen) override { Show(screen); }
+  void StandardOutput(const uint8_t* bytes, size_t count) override { ToPage(bytes, count); }
+  [[noreturn]] void End(EmulatedPc& pc) override {
     running = false;
     page::Ended(0);
     // The PC after the program: the text screen, its cursor blinking.
     for (;;) {
       pc.Idle(1);
     }
-  };
-  RunLive(shell);
-  __builtin_unreachable();
+  }
+};
+
+void ShowLive() {
+  PageShell shell;
+  LiveSettings settings;
+  settings.sleep = SleepUntilAnimationFrame;
+  settings.stall = kRefreshStall;
+  settings.consoleShowsStandardOutput = true;
+  RunLive(shell, settings);
 }
 
 int HoldColumnStep(const char* count) {
@@ -189,4 +194,5 @@ int main(int argc, char** argv) {
     return HoldColumnStep(argv[2]);
   }
   ShowLive();
+  return 0;
 }
