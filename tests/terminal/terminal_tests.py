@@ -10,6 +10,7 @@ the normal screen, the cursor shown.
 """
 
 import fcntl
+import glob
 import os
 import pty
 import select
@@ -40,7 +41,13 @@ class Tmux:
         self.env = env
         self.run("new-session", "-d", "-x", str(columns), "-y", str(rows),
                  "env PS1='$ ' bash --norc --noprofile")
-        self.wait_for(lambda s: "$" in s, "no shell prompt")
+        try:
+            self.wait_for(lambda s: "$" in s, "no shell prompt")
+        except Failure:
+            self.kill()
+            raise
+        # The pane's shell leads a session of its own: all it starts is in it.
+        self.pane = int(self.value("pane_pid"))
 
     def run(self, *args):
         return subprocess.run(["tmux", "-S", self.socket] + list(args), env=self.env,
@@ -48,6 +55,27 @@ class Tmux:
 
     def kill(self):
         self.run("kill-server")
+
+    def end(self):
+        """Kills all that the pane started, whatever outlived its terminal
+        too (the session stays theirs once the shell is gone), then the
+        tmux; nothing else on the machine."""
+        subprocess.run(["pkill", "-9", "-s", str(self.pane)])
+        self.kill()
+
+    def processes(self):
+        """The processes the pane's shell runs now, and theirs."""
+        found, parents = [], [self.pane]
+        while parents:
+            for children in glob.glob("/proc/%d/task/*/children" % parents.pop()):
+                try:
+                    with open(children) as f:
+                        pids = [int(n) for n in f.read().split()]
+                except OSError:  # it ended meanwhile
+                    continue
+                found += pids
+                parents += pids
+        return found
 
     def screen(self):
         return self.run("capture-pane", "-p").stdout
@@ -120,10 +148,21 @@ def backgrounds(line):
     return out
 
 
+def program(pid):
+    """The name the process was started by, without its folder."""
+    try:
+        with open("/proc/%d/cmdline" % pid, "rb") as f:
+            return os.path.basename(f.read().split(b"\0")[0]).decode(errors="replace")
+    except OSError:
+        return ""
+
+
 def pid_of_advert(t):
-    r = subprocess.run(["pgrep", "-n", "-f", "advert --terminal"], capture_output=True, text=True)
-    check(r.returncode == 0, "advert is not running")
-    return int(r.stdout.split()[0])
+    """The advert that this pane's shell runs: found through the pane, so
+    that an advert anywhere else on the machine is never taken for it."""
+    pids = [pid for pid in t.processes() if program(pid) == "advert"]
+    check(pids, "advert is not running in the pane")
+    return pids[0]
 
 
 def restored(t, rc):
@@ -379,21 +418,20 @@ def table(advert):
          for phase in ("start-up", "scrolling", "fade-out")]
 
 
-def in_a_tmux(advert, run):
+def in_a_tmux(run):
     """The case `run` in a tmux of its own, which goes away after it."""
     def case():
         t = Tmux()
         try:
             run(t)()
         finally:
-            t.kill()
-            subprocess.run(["pkill", "-9", "-f", advert + " --terminal"])
+            t.end()
     return case
 
 
 def main():
     advert = os.path.abspath(sys.argv[1])
-    return run_table([(name, in_a_tmux(advert, run)) for name, run in table(advert)],
+    return run_table([(name, in_a_tmux(run)) for name, run in table(advert)],
                      sys.argv[2:])
 
 
