@@ -1,14 +1,33 @@
-"""What the tests of the real programs share: failing with a message, and
-an Xvfb of their own."""
+"""What the tests of the real programs share: the closing lines they must
+end with, failing with a message, a table of cases run one by one, and an
+Xvfb of their own.
+
+usage: harness.py WIDTHxHEIGHT PROGRAM [ARG...]
+
+runs PROGRAM on an Xvfb of its own and ends as it ends."""
 
 import os
 import signal
 import subprocess
+import sys
 import time
+
+# The advert's closing lines as a UTF-8 terminal shows them.
+CLOSING_LINES = ("The Talvenmoor: +99-42-555017", "BTW:'Th¡z cR/┤p wA$ TRaDεD bY VARGUL!'")
+# ... as the advert writes them anywhere but to a UTF-8 terminal: code page
+# 437, each line ended CR LF, as DOS ends it.
+CLOSING_BYTES = "".join(line + "\r\n" for line in CLOSING_LINES).encode("cp437")
+# ... and as it writes them to a UTF-8 terminal.
+CLOSING_UTF8 = "".join(line + "\r\n" for line in CLOSING_LINES).encode()
+TITLE = "Talvenmoor"  # enough of the window's title to find it by
 
 
 class Failure(Exception):
     pass
+
+
+class Skip(Exception):
+    """A case this machine cannot run."""
 
 
 def check(condition, message):
@@ -16,9 +35,40 @@ def check(condition, message):
         raise Failure(message)
 
 
+def wait_until(condition, seconds, every=0.1):
+    """Asks `condition` until it holds or `seconds` have passed; whether it
+    held."""
+    deadline = time.time() + seconds
+    while not condition():
+        if time.time() >= deadline:
+            return False
+        time.sleep(every)
+    return True
+
+
+def communicate(proc, seconds):
+    """proc's standard output and error once it has ended; a Failure if it
+    is still running after `seconds`, when it is killed."""
+    try:
+        return proc.communicate(timeout=seconds)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.communicate()
+        raise Failure("it hung: still running after %d s" % seconds)
+
+
+def without_a_display(base=None, **extra):
+    """`base` (this process's environment if none) with no display named,
+    and `extra` on top; a value of None removes a variable."""
+    env = {k: v for k, v in (os.environ if base is None else base).items()
+           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR")}
+    env.update(extra)
+    return {k: v for k, v in env.items() if v is not None}
+
+
 class Xvfb:
-    """An X server of the test's own, on the first free display. Usable as
-    a context manager, or stopped with stop()."""
+    """An X server of the test's own, on the first free display: a context
+    manager, that may be stopped early with stop()."""
 
     def __init__(self, size=(1280, 1024)):
         read, write = os.pipe()
@@ -43,14 +93,10 @@ class Xvfb:
             self.proc.terminate()
             self.proc.wait(timeout=10)
 
-    def env(self, **extra):
-        """This process's environment on this display only; a value of None
-        removes a variable."""
-        env = {k: v for k, v in os.environ.items()
-               if k not in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR")}
-        env["DISPLAY"] = self.display
-        env.update(extra)
-        return {k: v for k, v in env.items() if v is not None}
+    def env(self, base=None, **extra):
+        """`base` (this process's environment if none) on this display only;
+        a value of None removes a variable."""
+        return without_a_display(base, DISPLAY=self.display, **extra)
 
     def run(self, *args, timeout=20):
         return subprocess.run(list(args), env=self.env(), capture_output=True, timeout=timeout)
@@ -58,18 +104,69 @@ class Xvfb:
     def xdotool(self, *args, timeout=20):
         return self.run("xdotool", *args, timeout=timeout)
 
+    def wait_window(self):
+        """Waits for the advert's window to show: its id, left, top, width
+        and height."""
+        r = self.xdotool("search", "--sync", "--onlyvisible", "--name", TITLE)
+        check(r.returncode == 0 and r.stdout.split(), "no window appeared")
+        wid = r.stdout.split()[0].decode()
+        g = self.xdotool("getwindowgeometry", "--shell", wid)
+        geometry = dict(line.split("=") for line in g.stdout.decode().split())
+        return (wid, int(geometry["X"]), int(geometry["Y"]), int(geometry["WIDTH"]),
+                int(geometry["HEIGHT"]))
+
+
+def catching(pid, number):
+    """Whether the process catches signal `number` now."""
+    try:
+        with open("/proc/%d/status" % pid) as f:
+            for line in f:
+                if line.startswith("SigCgt:"):
+                    return int(line.split()[1], 16) >> (number - 1) & 1 == 1
+    except OSError:
+        pass
+    return False
+
 
 def wait_catching(pid, number):
     """Waits until the process catches signal `number`: the earliest a
     program can answer it at all."""
-    deadline = time.time() + 10
-    while time.time() < deadline:
+    check(wait_until(lambda: catching(pid, number), 10, every=0.0005),
+          "it never came to handle %s" % signal.Signals(number).name)
+
+
+def run_table(cases, wanted=()):
+    """Runs each (name, body) of `cases` whose name holds one of `wanted`
+    (every one, if none is), a line for each: PASS, SKIP or FAIL, its name,
+    and why. The exit status: 1 if any failed, or a word wanted named none."""
+    failed = passed = 0
+    for w in wanted:
+        if not any(w in name for name, _ in cases):
+            failed += 1
+            print("FAIL %s: no case is named so" % w)
+    for name, body in cases:
+        if wanted and not any(w in name for w in wanted):
+            continue
+        begun = time.time()
         try:
-            with open("/proc/%d/status" % pid) as f:
-                for line in f:
-                    if line.startswith("SigCgt:") and int(line.split()[1], 16) >> (number - 1) & 1:
-                        return
-        except OSError:
-            pass
-        time.sleep(0.0005)
-    raise Failure("it never came to handle %s" % signal.Signals(number).name)
+            body()
+            passed += 1
+            print("PASS %s (%.1f s)" % (name, time.time() - begun))
+        except Skip as e:
+            print("SKIP %s: %s" % (name, e))
+        except Exception as e:  # a failed check or a broken harness alike
+            failed += 1
+            print("FAIL %s: %s" % (name, e))
+        sys.stdout.flush()
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed else 0
+
+
+def main(argv):
+    width, height = (int(n) for n in argv[1].split("x"))
+    with Xvfb((width, height)) as x:
+        return subprocess.run(argv[2:], env=x.env()).returncode
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -41,13 +41,14 @@ void RealTimeClock::SleepOnMonotonicClock(int64_t wake) {
   }
 }
 
-RealTimeClock::RealTimeClock(SleepUntil sleepUntil, vga::Dots stall)
+RealTimeClock::RealTimeClock(SleepUntil sleepUntil, vga::Dots stall, ReadMonotonic monotonic)
     : sleepUntil_(std::move(sleepUntil)),
       stall_(stall),
-      startNanoseconds_(MonotonicNanoseconds()) {}
+      monotonic_(std::move(monotonic)),
+      startNanoseconds_(monotonic_()) {}
 
 vga::Dots RealTimeClock::Elapsed() const {
-  return NanosecondsToDots(MonotonicNanoseconds() - startNanoseconds_);
+  return NanosecondsToDots(monotonic_() - startNanoseconds_);
 }
 
 vga::Dots RealTimeClock::Now() {

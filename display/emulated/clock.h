@@ -41,12 +41,15 @@ class VirtualClock final : public Clock {
 class RealTimeClock final : public Clock {
  public:
   using SleepUntil = std::function<void(int64_t monotonicNanoseconds)>;
+  using ReadMonotonic = std::function<int64_t()>;
   // Falling behind by more than `stall` counts as a stall. A thread that
   // sleeps wakes within a frame; a page that waits for animation frames
   // may wake a frame or two late and must still live through every
-  // retrace.
+  // retrace. `monotonic` reads the host's monotonic clock in nanoseconds;
+  // a test passes one of its own, so as to fall behind on purpose.
   explicit RealTimeClock(SleepUntil sleepUntil = SleepOnMonotonicClock,
-                         vga::Dots stall = vga::kDotsPerFrame);
+                         vga::Dots stall = vga::kDotsPerFrame,
+                         ReadMonotonic monotonic = MonotonicNanoseconds);
   static void SleepOnMonotonicClock(int64_t monotonicNanoseconds);
   static int64_t MonotonicNanoseconds();
   vga::Dots Now() override;
@@ -56,6 +59,7 @@ class RealTimeClock final : public Clock {
   vga::Dots Elapsed() const;
   SleepUntil sleepUntil_;
   vga::Dots stall_;
+  ReadMonotonic monotonic_;
   int64_t startNanoseconds_;
   vga::Dots now_ = 0;
 };

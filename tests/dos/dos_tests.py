@@ -17,8 +17,9 @@ import subprocess
 import sys
 import tempfile
 
-EXPECTED_OUTPUT = (b"The Talvenmoor: +99-42-555017\r\n"
-                   b"BTW:'Th\xadz cR/\xb4p wA$ TRaD\xeeD bY VARGUL!'\r\n")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from harness import CLOSING_BYTES, Failure, run_table  # noqa: E402
+
 FRAME, PALETTE, FONT = 64000, 768, 4096
 
 # Step counts: the end of the fade-in, the first column, the wave's whole
@@ -62,10 +63,6 @@ exit
 """
 
 
-class Failure(Exception):
-    pass
-
-
 def run_dosbox(dosbox, dos_dir, batch, timeout):
     drive = tempfile.mkdtemp(prefix="advert-dos-")
     for name in ("ADVERT.COM", "PROBE.COM", "KEYPUT.COM", "DIRTY.COM", "LOWMEM.COM",
@@ -106,7 +103,7 @@ def test_advert_with_a_key_waiting(dosbox, dos_dir, dump):
         rc = read(drive, "RC.TXT").strip()
         if rc != b"0":
             raise Failure("ERRORLEVEL was not 0")
-        if out != EXPECTED_OUTPUT:
+        if out != CLOSING_BYTES:
             raise Failure("OUT.TXT holds %r" % out)
     finally:
         shutil.rmtree(drive)
@@ -136,7 +133,7 @@ def test_low_memory(dosbox, dos_dir, dump):
     # .bss and stack the advert runs as ever; with less it says so and ends
     # with ERRORLEVEL 8 before it touches the display. Each needs a DOSBox
     # of its own: a resident program cannot be removed.
-    cases = [(60, 0, EXPECTED_OUTPUT), (16, 0, EXPECTED_OUTPUT), (8, 8, b"")]
+    cases = [(60, 0, CLOSING_BYTES), (16, 0, CLOSING_BYTES), (8, 8, b"")]
     problems = []
     for free_kb, level, output in cases:
         batch = ["DIRTY", "LOWMEM %d" % free_kb, "KEYPUT"] + errorlevel_lines(
@@ -156,7 +153,7 @@ def test_low_memory(dosbox, dos_dir, dump):
 def test_ctrl_c_during_the_closing_lines(dosbox, dos_dir, dump):
     # Ctrl-C at the start of each of the four writes of the closing lines
     # ends the program there with ERRORLEVEL 255; without it, 0.
-    writes = [b"", EXPECTED_OUTPUT[:29], EXPECTED_OUTPUT[:31], EXPECTED_OUTPUT[:-2]]
+    writes = [b"", CLOSING_BYTES[:29], CLOSING_BYTES[:31], CLOSING_BYTES[:-2]]
     batch = []
     for n in range(1, 5):
         batch += ["CTRLC %d" % n, "KEYPUT"] + errorlevel_lines(
@@ -165,7 +162,7 @@ def test_ctrl_c_during_the_closing_lines(dosbox, dos_dir, dump):
     drive = run_dosbox(dosbox, dos_dir, batch, timeout=120)
     problems = []
     try:
-        for n, expected, level in [(0, EXPECTED_OUTPUT, 0)] + [
+        for n, expected, level in [(0, CLOSING_BYTES, 0)] + [
                 (n, writes[n - 1], 255) for n in range(1, 5)]:
             what = "Ctrl-C at write %d" % n if n else "no Ctrl-C"
             check_run(drive, str(n), expected, what, level, problems)
@@ -216,13 +213,8 @@ def test_frames_match_the_emulated_pc(dosbox, dos_dir, dump):
 
 def main():
     dosbox, dos_dir, dump, name = sys.argv[1:5]
-    try:
-        globals()["test_" + name](dosbox, dos_dir, dump)
-    except Failure as e:
-        print("FAIL %s: %s" % (name, e))
-        return 1
-    print("PASS %s" % name)
-    return 0
+    return run_table([(test[len("test_"):], lambda run=run: run(dosbox, dos_dir, dump))
+                      for test, run in globals().items() if test.startswith("test_")], [name])
 
 
 if __name__ == "__main__":

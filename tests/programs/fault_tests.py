@@ -22,20 +22,10 @@ import time
 import tty
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from harness import Failure, Xvfb, check, wait_catching  # noqa: E402
+from harness import (CLOSING_BYTES, CLOSING_UTF8, Failure, Xvfb, check,  # noqa: E402
+                     communicate, run_table, wait_catching, wait_until, without_a_display)
 
-EXPECTED_OUTPUT = (b"The Talvenmoor: +99-42-555017\r\n"
-                   b"BTW:'Th\xadz cR/\xb4p wA$ TRaD\xeeD bY VARGUL!'\r\n")
-# The same lines as a UTF-8 terminal must show them.
-EXPECTED_ON_A_TERMINAL = ("The Talvenmoor: +99-42-555017\r\n"
-                          "BTW:'Th¡z cR/┤p wA$ TRaDεD bY VARGUL!'\r\n").encode()
-TITLE = "Talvenmoor"
 HANG = 20  # seconds after which a program that has not ended has hung
-
-
-def wait_window(x):
-    r = x.xdotool("search", "--sync", "--onlyvisible", "--name", TITLE)
-    check(r.returncode == 0, "no window appeared")
 
 
 class Outcome:
@@ -44,12 +34,7 @@ class Outcome:
 
 
 def finish(proc, out_reader=None):
-    try:
-        out, err = proc.communicate(timeout=HANG)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        proc.communicate()
-        raise Failure("it hung: still running after %d s" % HANG)
+    out, err = communicate(proc, HANG)
     if out_reader is not None:
         out = out_reader()
     return Outcome(proc.returncode, out or b"", err or b"")
@@ -70,6 +55,36 @@ def full_pipe(room=0):
         os.read(read, room)
     fcntl.fcntl(write, fcntl.F_SETFL, flags)
     return read, write
+
+
+def raw_pty():
+    """A pty to write to, raw (the bytes exactly as written, CR LF and
+    all), and what reads everything written to it once its writers have
+    closed it."""
+    master, slave = pty.openpty()
+    tty.setraw(slave)
+
+    def read_all():
+        chunks = []
+        while True:
+            try:
+                data = os.read(master, 4096)
+            except OSError:
+                break
+            if not data:
+                break
+            chunks.append(data)
+        os.close(master)
+        return b"".join(chunks)
+    return slave, read_all
+
+
+def closing(fds):
+    """What a child runs before it executes: closing `fds`."""
+    def preexec():
+        for fd in fds:
+            os.close(fd)
+    return preexec
 
 
 def blocked_writing(pid):
@@ -107,29 +122,10 @@ def advert(ctx, keys=("space",), stdout="pipe", signal_at=None, env=None, pty_ou
         os.close(read)
         stdout_arg = write
     if pty_out:
-        master, slave = pty.openpty()
-        tty.setraw(slave)  # the bytes exactly as written, CR LF and all
-        stdout_arg = slave
-        chunks = []
-
-        def out_reader():
-            while True:
-                try:
-                    data = os.read(master, 4096)
-                except OSError:
-                    break
-                if not data:
-                    break
-                chunks.append(data)
-            os.close(master)
-            return b"".join(chunks)
-
-    def preexec():
-        for fd in closed:
-            os.close(fd)
-
+        stdout_arg, out_reader = raw_pty()
     proc = subprocess.Popen([ctx["advert"]], env=x.env(**(env or {})), stdin=subprocess.DEVNULL,
-                            stdout=stdout_arg, stderr=subprocess.PIPE, preexec_fn=preexec)
+                            stdout=stdout_arg, stderr=subprocess.PIPE,
+                            preexec_fn=closing(closed))
     if isinstance(stdout_arg, int) and stdout_arg >= 0:
         os.close(stdout_arg)
     try:
@@ -137,7 +133,7 @@ def advert(ctx, keys=("space",), stdout="pipe", signal_at=None, env=None, pty_ou
             wait_catching(proc.pid, signal_at[0])
             proc.send_signal(signal_at[0])
         elif wait_for_window:
-            wait_window(x)
+            x.wait_window()
             time.sleep(1.5)
             if signal_at and isinstance(signal_at[1], float):
                 proc.send_signal(signal_at[0])
@@ -148,10 +144,8 @@ def advert(ctx, keys=("space",), stdout="pipe", signal_at=None, env=None, pty_ou
                 if signal_at and signal_at[1] == "fade-out":
                     proc.send_signal(signal_at[0])
                 elif signal_at and signal_at[1] == "writing":
-                    deadline = time.time() + 10
-                    while not blocked_writing(proc.pid):
-                        check(time.time() < deadline, "never blocked writing its lines")
-                        time.sleep(0.05)
+                    check(wait_until(lambda: blocked_writing(proc.pid), 10, every=0.05),
+                          "never blocked writing its lines")
                     proc.send_signal(signal_at[0])
         return finish(proc, out_reader)
     finally:
@@ -168,7 +162,7 @@ def advert_alive_after(ctx, keys):
     proc = subprocess.Popen([ctx["advert"]], env=x.env(), stdin=subprocess.DEVNULL,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     try:
-        wait_window(x)
+        x.wait_window()
         time.sleep(1.5)
         for key in keys:
             x.xdotool("key", key)
@@ -185,25 +179,19 @@ def advert_alive_after(ctx, keys):
 
 def advert_alone(ctx, env):
     """Runs `advert` where there is no usable display."""
-    base = {k: v for k, v in os.environ.items()
-            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR")}
-    base.update(env)
-    proc = subprocess.Popen([ctx["advert"]], env=base, stdin=subprocess.DEVNULL,
+    proc = subprocess.Popen([ctx["advert"]], env=without_a_display(**env), stdin=subprocess.DEVNULL,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     return finish(proc)
 
 
 def advert_x_server_dies(ctx):
-    x = Xvfb()
-    try:
+    with Xvfb() as x:
         proc = subprocess.Popen([ctx["advert"]], env=x.env(), stdin=subprocess.DEVNULL,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        wait_window(x)
+        x.wait_window()
         time.sleep(1)
         x.stop()
         return finish(proc)
-    finally:
-        x.stop()
 
 
 # --- advert-record and advert-dump ------------------------------------------
@@ -226,31 +214,11 @@ def program(ctx, name, args, stdout="pipe", closed=(), pty_out=False, env=None, 
     if stdout == "/dev/full":
         stdout_arg = open("/dev/full", "wb")
     if pty_out:
-        master, slave = pty.openpty()
-        tty.setraw(slave)
-        stdout_arg = slave
-
-        def out_reader():
-            data = b""
-            while True:
-                try:
-                    chunk = os.read(master, 4096)
-                except OSError:
-                    break
-                if not chunk:
-                    break
-                data += chunk
-            os.close(master)
-            return data
-
-    def preexec():
-        for fd in closed:
-            os.close(fd)
-
+        stdout_arg, out_reader = raw_pty()
     env_all = dict(os.environ, **(env or {}))
     proc = subprocess.Popen([os.path.join(ctx["build"], name)] + args, cwd=work,
                             stdin=subprocess.DEVNULL, stdout=stdout_arg, stderr=subprocess.PIPE,
-                            preexec_fn=preexec, env=env_all)
+                            preexec_fn=closing(closed), env=env_all)
     if isinstance(stdout_arg, int) and stdout_arg >= 0:
         os.close(stdout_arg)
     elif not isinstance(stdout_arg, int):
@@ -265,10 +233,8 @@ def record_stopped(ctx, number):
     proc = subprocess.Popen([os.path.join(ctx["build"], "advert-record"), "--seconds", "600",
                              "long.y4m"], cwd=work, stdin=subprocess.DEVNULL,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    deadline = time.time() + 10
-    while not any("partial" in n for n in os.listdir(work)):
-        check(time.time() < deadline, "no partial file appeared")
-        time.sleep(0.05)
+    check(wait_until(lambda: any("partial" in n for n in os.listdir(work)), 10, every=0.05),
+          "no partial file appeared")
     time.sleep(0.5)
     proc.send_signal(number)
     return finish(proc)
@@ -319,7 +285,7 @@ def dump_bytes(count):
     return lambda o, ctx: check(len(o.out) == count, "wrote %d bytes" % len(o.out))
 
 
-LINES = ends(0, EXPECTED_OUTPUT, 0)
+LINES = ends(0, CLOSING_BYTES, 0)
 NO_WINDOW = ends(1, b"", 1)
 KILLED = {s: ends(-s) for s in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)}
 STOPS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
@@ -347,7 +313,7 @@ CASES = [
     # advert: the terminal's character set
     ("advert, closing lines to a UTF-8 terminal",
      lambda c: advert(c, pty_out=True, env={"LANG": "C.UTF-8", "LC_ALL": None}),
-     ends(0, EXPECTED_ON_A_TERMINAL)),
+     ends(0, CLOSING_UTF8)),
     ("advert, closing lines to a pipe under a UTF-8 locale",
      lambda c: advert(c, env={"LANG": "C.UTF-8"}), LINES),
     # advert: keys a PC treats specially
@@ -401,7 +367,7 @@ CASES += [
      lambda c: program(c, "advert-record", ["--key-at-step", "1", "--closing-lines", "-",
                                             "run.raw"], pty_out=True,
                        env={"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}),
-     ends(0, EXPECTED_ON_A_TERMINAL)),
+     ends(0, CLOSING_UTF8)),
     ("advert-record --seconds 0x10", lambda c: program(c, "advert-record",
                                                        ["--seconds", "0x10", "a.y4m"]),
      and_then(ends(2, b"", 2, "decimal digits"), left_in_work([]))),
@@ -439,29 +405,10 @@ CASES += [
 
 def main():
     build = os.path.abspath(sys.argv[1])
-    wanted = sys.argv[2:]
-    ctx = {"build": build, "advert": os.path.join(build, "advert")}
-    x = Xvfb()
-    ctx["x"] = x
-    failed = 0
-    try:
-        for name, run, expect in CASES:
-            if wanted and not any(w in name for w in wanted):
-                continue
-            start = time.time()
-            try:
-                expect(run(ctx), ctx)
-                print("PASS %s (%.1f s)" % (name, time.time() - start))
-            except Exception as e:  # a failed check or a broken harness alike
-                failed += 1
-                print("FAIL %s: %s" % (name, e))
-            sys.stdout.flush()
-    finally:
-        x.stop()
-    print("%d passed, %d failed" % (sum(1 for n, _, _ in CASES
-                                         if not wanted or any(w in n for w in wanted)) - failed,
-                                     failed))
-    return 1 if failed else 0
+    with Xvfb() as x:
+        ctx = {"build": build, "advert": os.path.join(build, "advert"), "x": x}
+        return run_table([(name, lambda run=run, expect=expect: expect(run(ctx), ctx))
+                          for name, run, expect in CASES], sys.argv[2:])
 
 
 if __name__ == "__main__":

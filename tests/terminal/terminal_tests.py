@@ -10,6 +10,7 @@ the normal screen, the cursor shown.
 """
 
 import fcntl
+import glob
 import os
 import pty
 import select
@@ -24,13 +25,9 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from harness import Failure, Xvfb, check, wait_catching  # noqa: E402
+from harness import (CLOSING_LINES, Failure, Skip, Xvfb, check, run_table,  # noqa: E402
+                     wait_catching, wait_until)
 
-class Skip(Exception):
-    """A row this machine cannot run."""
-
-
-EXPECTED_LINES = ["The Talvenmoor: +99-42-555017", "BTW:'Th¡z cR/┤p wA$ TRaDεD bY VARGUL!'"]
 HANG = 20
 
 
@@ -44,7 +41,13 @@ class Tmux:
         self.env = env
         self.run("new-session", "-d", "-x", str(columns), "-y", str(rows),
                  "env PS1='$ ' bash --norc --noprofile")
-        self.wait_for(lambda s: "$" in s, "no shell prompt")
+        try:
+            self.wait_for(lambda s: "$" in s, "no shell prompt")
+        except Failure:
+            self.kill()
+            raise
+        # The pane's shell leads a session of its own: all it starts is in it.
+        self.pane = int(self.value("pane_pid"))
 
     def run(self, *args):
         return subprocess.run(["tmux", "-S", self.socket] + list(args), env=self.env,
@@ -52,6 +55,27 @@ class Tmux:
 
     def kill(self):
         self.run("kill-server")
+
+    def end(self):
+        """Kills all that the pane started, whatever outlived its terminal
+        too (the session stays theirs once the shell is gone), then the
+        tmux; nothing else on the machine."""
+        subprocess.run(["pkill", "-9", "-s", str(self.pane)])
+        self.kill()
+
+    def processes(self):
+        """The processes the pane's shell runs now, and theirs."""
+        found, parents = [], [self.pane]
+        while parents:
+            for children in glob.glob("/proc/%d/task/*/children" % parents.pop()):
+                try:
+                    with open(children) as f:
+                        pids = [int(n) for n in f.read().split()]
+                except OSError:  # it ended meanwhile
+                    continue
+                found += pids
+                parents += pids
+        return found
 
     def screen(self):
         return self.run("capture-pane", "-p").stdout
@@ -65,21 +89,13 @@ class Tmux:
     def command(self, line):
         self.type(line, "Enter")
 
-    def wait_for(self, condition, message, timeout=HANG):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            s = self.screen()
-            if condition(s):
-                return s
-            time.sleep(0.1)
-        raise Failure("%s; the screen shows:\n%s" % (message, self.screen()))
+    def wait_for(self, condition, message):
+        if not wait_until(lambda: condition(self.screen()), HANG):
+            raise Failure("%s; the screen shows:\n%s" % (message, self.screen()))
 
     def file(self, name):
         path = os.path.join(self.work, name)
-        deadline = time.time() + HANG
-        while not os.path.exists(path) and time.time() < deadline:
-            time.sleep(0.1)
-        check(os.path.exists(path), "%s never appeared" % name)
+        check(wait_until(lambda: os.path.exists(path), HANG), "%s never appeared" % name)
         time.sleep(0.1)
         with open(path) as f:
             return f.read().strip()
@@ -132,10 +148,21 @@ def backgrounds(line):
     return out
 
 
+def program(pid):
+    """The name the process was started by, without its folder."""
+    try:
+        with open("/proc/%d/cmdline" % pid, "rb") as f:
+            return os.path.basename(f.read().split(b"\0")[0]).decode(errors="replace")
+    except OSError:
+        return ""
+
+
 def pid_of_advert(t):
-    r = subprocess.run(["pgrep", "-n", "-f", "advert --terminal"], capture_output=True, text=True)
-    check(r.returncode == 0, "advert is not running")
-    return int(r.stdout.split()[0])
+    """The advert that this pane's shell runs: found through the pane, so
+    that an advert anywhere else on the machine is never taken for it."""
+    pids = [pid for pid in t.processes() if program(pid) == "advert"]
+    check(pids, "advert is not running in the pane")
+    return pids[0]
 
 
 def restored(t, rc):
@@ -151,7 +178,7 @@ def restored(t, rc):
 def with_lines(t, rc):
     restored(t, rc)
     s = t.screen()
-    for line in EXPECTED_LINES:
+    for line in CLOSING_LINES:
         check(line in s, "the screen lacks %r:\n%s" % (line, s))
 
 
@@ -253,39 +280,33 @@ def in_xterm(advert):
     def run(t):
         if shutil.which("xterm") is None or shutil.which("Xvfb") is None:
             raise Failure("xterm or Xvfb is not installed")
-        xvfb = Xvfb()
-        display = xvfb.display
-        env = {k: v for k, v in t.env.items() if k != "TERM"}
-        env["DISPLAY"] = display
         out = os.path.join(t.work, "xterm-out")
         script = "%s --terminal; echo rc=$? > %s; sleep 30" % (shlex.quote(advert),
                                                                  shlex.quote(out))
-        xterm = subprocess.Popen(["xterm", "-geometry", "100x40+0+0", "-fa", "Monospace",
-                                  "-fs", "8", "-e", "sh", "-c", script], env=env)
+        with Xvfb() as x:
+            xterm = subprocess.Popen(["xterm", "-geometry", "100x40+0+0", "-fa", "Monospace",
+                                      "-fs", "8", "-e", "sh", "-c", script],
+                                     env=x.env(t.env, TERM=None))
 
-        def shot():
-            r = subprocess.run(["import", "-window", "root", "-crop", "300x200+40+40",
-                                "-depth", "8", "rgb:-"], env=env, capture_output=True,
-                               timeout=20)
-            return r.stdout
-        try:
-            time.sleep(4)
-            first = shot()
-            time.sleep(0.3)
-            second = shot()
-            check(len(first) == 300 * 200 * 3, "no screenshot")
-            differ = sum(1 for i in range(0, len(first), 3) if first[i:i + 3] != second[i:i + 3])
-            check(differ > 1000, "only %d pixels changed in 0.3 s: the stripes stand" % differ)
-            subprocess.run(["xdotool", "key", "q"], env=env, timeout=20)
-            deadline = time.time() + HANG
-            while not os.path.exists(out) and time.time() < deadline:
-                time.sleep(0.1)
-            check(os.path.exists(out), "the advert in xterm did not end")
-            with open(out) as f:
-                check(f.read().strip() == "rc=0", "exit code was not 0")
-        finally:
-            xterm.kill()
-            xvfb.stop()
+            def shot():
+                return x.run("import", "-window", "root", "-crop", "300x200+40+40", "-depth",
+                             "8", "rgb:-").stdout
+            try:
+                time.sleep(4)
+                first = shot()
+                time.sleep(0.3)
+                second = shot()
+                check(len(first) == 300 * 200 * 3, "no screenshot")
+                differ = sum(1 for i in range(0, len(first), 3)
+                             if first[i:i + 3] != second[i:i + 3])
+                check(differ > 1000, "only %d pixels changed in 0.3 s: the stripes stand" % differ)
+                x.xdotool("key", "q")
+                check(wait_until(lambda: os.path.exists(out), HANG),
+                      "the advert in xterm did not end")
+                with open(out) as f:
+                    check(f.read().strip() == "rc=0", "exit code was not 0")
+            finally:
+                xterm.kill()
         return lambda: None
     return run
 
@@ -337,7 +358,7 @@ def in_a_pty(advert, number=None, phase=None):
             entered = out.find(b"\x1b[?1049h")
             check(entered >= 0, "it never entered the alternate screen")
             left = out.rfind(b"\x1b[?1049l")
-            lines = out.find(b"The Talvenmoor")
+            lines = out.find(CLOSING_LINES[0].encode())
             check(0 <= entered < left < lines, "the closing lines are not after leaving")
             tail = out[entered:lines]
             for undo, what in ((b"\x1b]104\x1b\\", "the palette reset"),
@@ -397,31 +418,21 @@ def table(advert):
          for phase in ("start-up", "scrolling", "fade-out")]
 
 
+def in_a_tmux(run):
+    """The case `run` in a tmux of its own, which goes away after it."""
+    def case():
+        t = Tmux()
+        try:
+            run(t)()
+        finally:
+            t.end()
+    return case
+
+
 def main():
     advert = os.path.abspath(sys.argv[1])
-    wanted = sys.argv[2:]
-    failed = passed = 0
-    for name, run in table(advert):
-        if wanted and not any(w in name for w in wanted):
-            continue
-        t = Tmux()
-        begun = time.time()
-        try:
-            then = run(t)
-            then()
-            passed += 1
-            print("PASS %s (%.1f s)" % (name, time.time() - begun))
-        except Skip as e:
-            print("SKIP %s: %s" % (name, e))
-        except Exception as e:  # a failed check or a broken harness alike
-            failed += 1
-            print("FAIL %s: %s" % (name, e))
-        finally:
-            t.kill()
-            subprocess.run(["pkill", "-9", "-f", advert + " --terminal"])
-        sys.stdout.flush()
-    print("%d passed, %d failed" % (passed, failed))
-    return 1 if failed else 0
+    return run_table([(name, in_a_tmux(run)) for name, run in table(advert)],
+                     sys.argv[2:])
 
 
 if __name__ == "__main__":

@@ -15,27 +15,15 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from harness import Failure, Xvfb, check  # noqa: E402
+from harness import (CLOSING_BYTES, Failure, Xvfb, check, communicate, run_table,  # noqa: E402
+                     wait_until)
 
-EXPECTED_OUTPUT = (b"The Talvenmoor: +99-42-555017\r\n"
-                   b"BTW:'Th\xadz cR/\xb4p wA$ TRaD\xeeD bY VARGUL!'\r\n")
-TITLE = "Talvenmoor"
 SCREEN = (1280, 1024)
 
 
 def start_advert(advert, x, stdout=subprocess.PIPE):
     return subprocess.Popen([advert], env=x.env(), stdin=subprocess.DEVNULL, stdout=stdout,
                             stderr=subprocess.PIPE)
-
-
-def wait_window(x):
-    r = x.xdotool("search", "--sync", "--onlyvisible", "--name", TITLE, timeout=20)
-    check(r.returncode == 0 and r.stdout.split(), "no window appeared")
-    wid = r.stdout.split()[0].decode()
-    g = x.xdotool("getwindowgeometry", "--shell", wid)
-    geometry = dict(line.split("=") for line in g.stdout.decode().split())
-    return wid, int(geometry["X"]), int(geometry["Y"]), int(geometry["WIDTH"]), int(
-        geometry["HEIGHT"])
 
 
 def screenshot(x):
@@ -118,26 +106,17 @@ def check_shown_picture(x, window, proc):
         raise
 
 
-def wait_exit(proc, timeout=15):
-    try:
-        out, err = proc.communicate(timeout=timeout)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        raise Failure("the advert did not end")
-    return proc.returncode, out, err
-
-
-def check_wound_down(proc, what=""):
+def check_wound_down(proc):
     """The advert ended as it should: exit code 0 and the closing lines."""
-    rc, out, err = wait_exit(proc)
-    check(rc == 0, "%sexit code %d: %s" % (what, rc, err))
-    check(out == EXPECTED_OUTPUT, "%sstandard output was %r" % (what, out))
+    out, err = communicate(proc, 15)
+    check(proc.returncode == 0, "exit code %d: %s" % (proc.returncode, err))
+    check(out == CLOSING_BYTES, "standard output was %r" % out)
 
 
 def test_key_ends_it(advert, close):
     with Xvfb(SCREEN) as x:
         proc = start_advert(advert, x)
-        window = wait_window(x)
+        window = x.wait_window()
         time.sleep(5)  # fade-in, then well past the upper band's first screenful (160 steps)
         check_shown_picture(x, window, proc)
         x.xdotool("key", "space")
@@ -147,7 +126,7 @@ def test_key_ends_it(advert, close):
 def test_closing_the_window_ends_it(advert, close):
     with Xvfb(SCREEN) as x:
         proc = start_advert(advert, x)
-        wid = wait_window(x)[0]
+        wid = x.wait_window()[0]
         time.sleep(1)
         x.run(close, wid)
         check_wound_down(proc)
@@ -158,17 +137,14 @@ def test_fullscreen_keys_do_not_end_it(advert, close):
     # advert's window covers the screen itself, and goes back as it was.
     with Xvfb(SCREEN) as x:
         proc = start_advert(advert, x)
-        window = wait_window(x)
+        window = x.wait_window()
         whole = (window[0], 0, 0) + SCREEN
         time.sleep(5)  # past the upper band's first screenful, as check_picture expects
         for keys, expected in (("F11", whole), ("F11", window), ("alt+Return", whole),
                                ("alt+Return", window)):
             x.xdotool("key", keys)
-            deadline = time.time() + 10
-            now = wait_window(x)
-            while now != expected and time.time() < deadline:
-                time.sleep(0.1)
-                now = wait_window(x)
+            wait_until(lambda: x.wait_window() == expected, 10)
+            now = x.wait_window()
             check(proc.poll() is None, "%s ended the advert" % keys)
             check(now == expected, "after %s the window is %s, not %s" % (keys, now, expected))
             time.sleep(0.5)  # a picture or two at the new size
@@ -180,18 +156,9 @@ def test_fullscreen_keys_do_not_end_it(advert, close):
 
 def main():
     advert, close = sys.argv[1], sys.argv[2]
-    tests = [name for name in globals() if name.startswith("test_")]
-    chosen = sys.argv[3:] or tests
-    failed = 0
-    for name in chosen:
-        start = time.time()
-        try:
-            globals()[name](advert, close)
-            print("PASS %s (%.1f s)" % (name, time.time() - start))
-        except Exception as e:  # a failed check or a broken harness alike
-            failed += 1
-            print("FAIL %s: %s" % (name, e))
-    return 1 if failed else 0
+    return run_table([(name, lambda test=test: test(advert, close))
+                      for name, test in globals().items() if name.startswith("test_")],
+                     sys.argv[3:])
 
 
 if __name__ == "__main__":
