@@ -34,6 +34,13 @@ bool UsesCodePage437(locale_t locale) {
   return std::strcmp(codeset, "IBM437") == 0 || std::strcmp(codeset, "CP437") == 0;
 }
 
+// What the C and POSIX locales call their encoding: they name none.
+constexpr char kNoEncoding[] = "ANSI_X3.4-1968";
+
+// Set once, before the closing lines, by a front end that asked the
+// terminal.
+bool terminalDecodesUtf8 = false;
+
 // The user's own locale for character types; the plain C locale when the
 // one the environment names is not installed.
 locale_t UserLocale() {
@@ -72,6 +79,17 @@ std::string CodePage437ForTerminal(const uint8_t* bytes, size_t count, locale_t 
   return out;
 }
 
+bool LocaleNamesAnEncoding() {
+  const locale_t locale = UserLocale();
+  const bool names = std::strcmp(nl_langinfo_l(CODESET, locale), kNoEncoding) != 0;
+  freelocale(locale);
+  return names;
+}
+
+void TerminalDecodesUtf8() {
+  terminalDecodesUtf8 = true;
+}
+
 void WriteToProcessStandardOutput(const uint8_t* bytes, size_t count) {
   static const bool toTerminal = isatty(STDOUT_FILENO) == 1;
   if (!toTerminal) {
@@ -79,6 +97,7 @@ void WriteToProcessStandardOutput(const uint8_t* bytes, size_t count) {
     return;
   }
   static const locale_t locale = UserLocale();
-  const std::string text = CodePage437ForTerminal(bytes, count, locale);
+  const std::string text = terminalDecodesUtf8 ? CodePage437ToUtf8(bytes, count)
+                                               : CodePage437ForTerminal(bytes, count, locale);
   WriteAll(reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }

@@ -16,6 +16,15 @@
 
 void WriteToProcessStandardOutput(const uint8_t* bytes, size_t count);
 
+// False under the C and POSIX locales, and a locale the system lacks: they
+// say nothing of what the terminal decodes, and characters outside ASCII
+// would go as '?'. The terminal front end then asks the terminal.
+bool LocaleNamesAnEncoding();
+
+// The terminal, asked, decodes UTF-8: to it, the closing lines go so,
+// whatever the locale. Called before the closing lines, if at all.
+void TerminalDecodesUtf8();
+
 // The bytes as a terminal using `locale`'s encoding must be sent them:
 // each byte above 7Fh as its code page 437 character, or '?' where the
 // encoding has no such character; under a code page 437 locale, unchanged.

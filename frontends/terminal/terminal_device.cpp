@@ -19,19 +19,25 @@ constexpr char kEnterScreen[] = "\033[?1049h\033[?25l";
 // attributes reset, the palette back as it was, the cursor shown, the
 // normal screen back.
 constexpr char kLeaveScreen[] = "\033[?2026l\033[0m\033[?25h\033[?1049l";
+// Whether the terminal decodes UTF-8: "é" as two bytes, and the cursor's
+// place after it.
+constexpr char kEncodingQuestion[] = "\033[H\xC3\xA9\033[6n";
+constexpr char kCursorInSecondColumn[] = "\033[1;2R";
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGQUIT};
 
 // The terminal as it was, for the handlers: plain data, set before any
 // handler can run. Its settings belong to standard input; what entering,
-// leaving and the questions send goes to standard output, which blocks, so
-// that none of it is lost to a full terminal (the pictures go through the
-// non-blocking description instead).
+// leaving and the questions send goes to standard output as it blocks, so
+// that none of it is lost to a full terminal. A picture's write alone is
+// made non-blocking, for its own duration (outputFlags are the flags
+// standard output had, and has again after it).
 struct SavedTerminal {
   termios settings;
+  int outputFlags;
   volatile sig_atomic_t entered;
   volatile sig_atomic_t paletteMode;
 };
-SavedTerminal saved{{}, 0, 0};
+SavedTerminal saved{{}, 0, 0, 0};
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t resumed = 0;
 
@@ -49,12 +55,14 @@ void Send(const char* bytes, size_t count) {
   }
 }
 
-// Async-signal-safe: only write and tcsetattr.
+// Async-signal-safe: only fcntl, write and tcsetattr.
 void RestoreTerminal() {
   if (saved.entered == 0) {
     return;
   }
   saved.entered = 0;
+  // A signal may have come in the middle of a picture's write.
+  fcntl(STDOUT_FILENO, F_SETFL, saved.outputFlags);
   if (saved.paletteMode != 0) {
     Send(kResetPalette, sizeof kResetPalette - 1);
   }
@@ -119,12 +127,11 @@ bool TerminalDevice::Open(std::string& error) {
     error = "standard input and output are not both a terminal";
     return false;
   }
-  const char* inName = ttyname(STDIN_FILENO);
-  input_ = inName == nullptr ? -1 : open(inName, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  const char* outName = ttyname(STDOUT_FILENO);
-  output_ = outName == nullptr ? -1 : open(outName, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (input_ < 0 || output_ < 0 || tcgetattr(STDIN_FILENO, &saved.settings) != 0) {
-    error = std::string("cannot open the terminal: ") + std::strerror(errno);
+  // The descriptors as they are: opening the terminal again by its name
+  // fails where it belongs to another user (after su, in a container).
+  saved.outputFlags = fcntl(STDOUT_FILENO, F_GETFL);
+  if (saved.outputFlags < 0 || tcgetattr(STDIN_FILENO, &saved.settings) != 0) {
+    error = std::string("cannot use the terminal: ") + std::strerror(errno);
     return false;
   }
   for (int number : kCrashSignals) {
@@ -135,25 +142,30 @@ bool TerminalDevice::Open(std::string& error) {
   return true;
 }
 
-TerminalAnswers TerminalDevice::Ask(int timeoutMs) {
+TerminalAnswers TerminalDevice::Ask(int timeoutMs, bool askEncoding) {
   TerminalAnswers answers;
-  EnterRaw();
-  // XTVERSION, then DECRQM for mode 2026, then the primary device
-  // attributes, which every terminal answers, and last.
-  constexpr char kQuestions[] = "\033[>q\033[?2026$p\033[c";
-  Send(kQuestions, sizeof kQuestions - 1);
+  // XTVERSION, then DECRQM for mode 2026, then (if asked) one two-byte
+  // character in UTF-8 at the top left and where the cursor went, then the
+  // primary device attributes, which every terminal answers, and last.
+  // The screen is cleared before the first picture.
+  std::string questions = "\033[>q\033[?2026$p";
+  if (askEncoding) {
+    questions += kEncodingQuestion;
+  }
+  questions += "\033[c";
+  Send(questions.data(), questions.size());
   std::string heard;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (!answers.answered) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                           deadline - std::chrono::steady_clock::now())
                           .count();
-    pollfd p{input_, POLLIN, 0};
+    pollfd p{STDIN_FILENO, POLLIN, 0};
     if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) {
       break;
     }
     char buffer[256];
-    const ssize_t n = read(input_, buffer, sizeof buffer);
+    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
     if (n <= 0) {
       break;
     }
@@ -178,12 +190,18 @@ TerminalAnswers TerminalDevice::Ask(int timeoutMs) {
   answers.synchronizedOutput = mode != std::string::npos && mode + 10 < heard.size() &&
                                (heard[mode + 8] == '1' || heard[mode + 8] == '2') &&
                                heard[mode + 9] == '$';
-  tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved.settings);
+  // ESC [ row ; column R: a terminal that decodes UTF-8 took the character
+  // as one, and the cursor is in the second column.
+  const size_t report = heard.find(kCursorInSecondColumn);
+  answers.decodesUtf8 = askEncoding && report != std::string::npos;
   return answers;
 }
 
-void TerminalDevice::Enter(bool paletteMode) {
-  saved.paletteMode = paletteMode ? 1 : 0;
+void TerminalDevice::PaletteWillChange() {
+  saved.paletteMode = 1;
+}
+
+void TerminalDevice::Enter() {
   EnterRaw();
   Send(kEnterScreen, sizeof kEnterScreen - 1);
   saved.entered = 1;
@@ -200,7 +218,7 @@ void TerminalDevice::Leave() {
 
 void TerminalDevice::Size(int& columns, int& rows) const {
   winsize size{};
-  if (ioctl(output_, TIOCGWINSZ, &size) != 0) {
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) {
     columns = rows = 0;
     return;
   }
@@ -217,8 +235,14 @@ long TerminalDevice::WriteSome(const char* bytes, size_t count) {
   sigemptyset(&stop);
   sigaddset(&stop, SIGTSTP);
   sigprocmask(SIG_BLOCK, &stop, &previous);
-  const ssize_t n = saved.entered != 0 ? write(output_, bytes, count) : 0;
-  const int writeErrno = errno;
+  ssize_t n = 0;
+  int writeErrno = 0;
+  if (saved.entered != 0) {
+    fcntl(STDOUT_FILENO, F_SETFL, saved.outputFlags | O_NONBLOCK);
+    n = write(STDOUT_FILENO, bytes, count);
+    writeErrno = errno;
+    fcntl(STDOUT_FILENO, F_SETFL, saved.outputFlags);
+  }
   sigprocmask(SIG_SETMASK, &previous, nullptr);
   if (n >= 0) {
     return n;
@@ -227,7 +251,13 @@ long TerminalDevice::WriteSome(const char* bytes, size_t count) {
 }
 
 long TerminalDevice::ReadSome(uint8_t* bytes, size_t capacity) {
-  const ssize_t n = read(input_, bytes, capacity);
+  // Raw mode reads at least one byte, so a read waits only when nothing
+  // has come: ask first. A hang-up reads as the end of the file.
+  pollfd p{STDIN_FILENO, POLLIN, 0};
+  if (poll(&p, 1, 0) == 0) {
+    return 0;
+  }
+  const ssize_t n = read(STDIN_FILENO, bytes, capacity);
   if (n > 0) {
     return n;
   }
@@ -250,6 +280,6 @@ bool TerminalDevice::TakeResumed() {
     return false;
   }
   resumed = 0;
-  Enter(saved.paletteMode != 0);
+  Enter();
   return true;
 }

@@ -4,10 +4,10 @@
 // back with SIGCONT), and a crash inside the program (restored from the
 // signal handler, with async-signal-safe calls only).
 //
-// Keys and pictures go through descriptions of the terminal of their own,
-// opened non-blocking, so that the shell's standard input and output keep
-// their flags; the few sequences that enter, leave and ask go to standard
-// output as it is, so that none of them is lost to a busy terminal.
+// It works on standard input and output as they are: keys are read only
+// when the terminal has some, a picture is written without waiting, and
+// the few sequences that enter, leave and ask go out as standard output
+// blocks, so that none of them is lost to a busy terminal.
 
 #pragma once
 
@@ -21,6 +21,7 @@
 struct TerminalAnswers {
   std::string version;              // XTVERSION's text, such as "XTerm(379)"; empty if none
   bool synchronizedOutput = false;  // mode 2026 is known to it
+  bool decodesUtf8 = false;         // asked, it took a two-byte character as one
   bool answered = false;            // it answered at all (its device attributes)
 };
 
@@ -30,15 +31,17 @@ class TerminalDevice {
   // reason in `error`, when they are not both a terminal.
   bool Open(std::string& error);
 
-  // Asks the terminal what it is (XTVERSION, mode 2026, device attributes)
-  // and waits for the answers at most `timeoutMs`. Called once, in raw
-  // mode, before the run.
-  TerminalAnswers Ask(int timeoutMs);
-
   // Raw mode (no echo, no line editing; the stop keys still signal), the
-  // alternate screen, the cursor hidden. `paletteMode` says whether
-  // leaving must reset the palette.
-  void Enter(bool paletteMode);
+  // alternate screen, the cursor hidden.
+  void Enter();
+
+  // Asks the terminal what it is (XTVERSION, mode 2026, device attributes)
+  // and, with `askEncoding`, whether it decodes UTF-8; waits for the
+  // answers at most `timeoutMs`. Called once, after Enter, before the run.
+  TerminalAnswers Ask(int timeoutMs, bool askEncoding);
+
+  // The pictures will redefine the terminal's palette: leaving resets it.
+  void PaletteWillChange();
   // Everything back as it was. Safe to call again.
   void Leave();
 
@@ -57,8 +60,4 @@ class TerminalDevice {
   // then the terminal has been entered again and wants a whole picture.
   bool TakeResized();
   bool TakeResumed();
-
- private:
-  int input_ = -1;
-  int output_ = -1;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "advert/advert.h"
+#include "display/emulated/standard_output.h"
 #include "frontends/live/live_run.h"
 #include "frontends/live/signals.h"
 #include "frontends/terminal/colour_choice.h"
@@ -65,11 +66,17 @@ int RunAdvertInTerminal(std::optional<ColourMode> colours) {
     std::fprintf(stderr, "advert: %s\n", error.c_str());
     return 1;
   }
-  const TerminalAnswers answers = terminal.Ask(kAnswerTimeoutMs);
+  terminal.Enter();
+  const TerminalAnswers answers = terminal.Ask(kAnswerTimeoutMs, !LocaleNamesAnEncoding());
+  if (answers.decodesUtf8) {
+    TerminalDecodesUtf8();
+  }
   const ColourMode mode = ChooseColourMode(
       {answers.version, Environment("XTERM_VERSION"), Environment("TMUX"), Environment("STY")},
       colours);
-  terminal.Enter(mode == ColourMode::kPalette);
+  if (mode == ColourMode::kPalette) {
+    terminal.PaletteWillChange();
+  }
 
   int columns = 0, rows = 0;
   terminal.Size(columns, rows);

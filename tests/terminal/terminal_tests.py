@@ -26,6 +26,10 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from harness import Failure, Xvfb, check, wait_catching  # noqa: E402
 
+class Skip(Exception):
+    """A row this machine cannot run."""
+
+
 EXPECTED_LINES = ["The Talvenmoor: +99-42-555017", "BTW:'Th¡z cR/┤p wA$ TRaDεD bY VARGUL!'"]
 HANG = 20
 
@@ -81,11 +85,12 @@ class Tmux:
             return f.read().strip()
 
 
-def start(t, advert, args="", picture=True):
-    """Runs advert from the shell, remembering the terminal's settings."""
+def start(t, advert, args="", picture=True, prefix=""):
+    """Runs advert from the shell, after `prefix` (a command that runs
+    it), remembering the terminal's settings."""
     w = shlex.quote(t.work)
-    t.command("stty -g > %s/before; %s %s; echo $? > %s/rc; stty -g > %s/after" % (
-        w, shlex.quote(advert), args, w, w))
+    t.command("stty -g > %s/before; %s %s %s; echo $? > %s/rc; stty -g > %s/after" % (
+        w, prefix, shlex.quote(advert), args, w, w))
     if picture:
         t.wait_for(lambda s: "▀" in s, "no picture")
     else:
@@ -150,11 +155,11 @@ def with_lines(t, rc):
         check(line in s, "the screen lacks %r:\n%s" % (line, s))
 
 
-def simple(advert, args, act, rc=0, lines=True):
+def simple(advert, args, act, rc=0, lines=True, prefix=""):
     """Starts advert with `args`, does `act` to it; then it must end with
     `rc`, the terminal restored and, if `lines`, the closing lines shown."""
     def run(t):
-        start(t, advert, args)
+        start(t, advert, args, prefix=prefix)
         act(t)
         return lambda: (with_lines if lines else restored)(t, rc)
     return run
@@ -348,10 +353,31 @@ def in_a_pty(advert, number=None, phase=None):
     return run
 
 
+def as_another_user(advert):
+    """After su, the terminal belongs to someone else: the advert must work
+    on the descriptors it was given, not open the terminal again."""
+    def run(t):
+        if os.geteuid() != 0:
+            raise Skip("only root can become another user")
+        # A copy that the other user may run, wherever the build is.
+        copy = os.path.join(t.work, "advert")
+        shutil.copy(advert, copy)
+        os.chmod(t.work, 0o755)
+        os.chmod(copy, 0o755)
+        start(t, copy, "--terminal", prefix="setpriv --reuid=nobody --regid=nogroup --clear-groups")
+        t.type("q")
+        return lambda: with_lines(t, 0)
+    return run
+
+
 def table(advert):
     return [
         ("a key ends it", simple(advert, "--terminal", lambda t: t.type("q"))),
         ("with no display, advert picks the terminal", simple(advert, "", lambda t: t.type("q"))),
+        # The POSIX locale names no encoding; tmux decodes UTF-8, and says so.
+        ("in the POSIX locale, the lines as the terminal decodes them",
+         simple(advert, "--terminal", lambda t: t.type("q"), prefix="env -u LANG LC_ALL=POSIX")),
+        ("on a terminal of another user's", as_another_user(advert)),
         ("Ctrl-C is a key", simple(advert, "--terminal", lambda t: t.type("C-c"))),
         ("SIGTERM is a key", simple(advert, "--terminal", send(signal.SIGTERM))),
         ("SIGHUP is a key", simple(advert, "--terminal", send(signal.SIGHUP))),
@@ -385,6 +411,8 @@ def main():
             then()
             passed += 1
             print("PASS %s (%.1f s)" % (name, time.time() - begun))
+        except Skip as e:
+            print("SKIP %s: %s" % (name, e))
         except Exception as e:  # a failed check or a broken harness alike
             failed += 1
             print("FAIL %s: %s" % (name, e))
