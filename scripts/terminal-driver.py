@@ -5,12 +5,14 @@ terminal answers, waits until the advert's picture is being drawn, presses
 a key, and checks that the command then ends with exit code 0 and leaves
 only the expected closing lines on the normal screen.
 
-    terminal-driver.py --log FILE [--timeout S] [--line REGEX]... -- COMMAND...
+    terminal-driver.py --log FILE [--timeout S] [--line REGEX]... [--mark TEXT]...
+                       -- COMMAND...
 
 Each --line is a regular expression that one closing line must match in
 full, in order; no other line may follow the picture. Everything the
 command writes goes to the log as it comes. On success it prints how long
-the picture took to start; otherwise one line on standard error and exit
+each --mark's text took to appear, if it did, and the picture to start;
+otherwise the last lines written and one line on standard error, and exit
 code 1."""
 
 import argparse
@@ -150,10 +152,11 @@ def read_some(fd, wait):
     return data if data else None
 
 
-def drive(command, log, timeout, lines):
+def drive(command, log, timeout, lines, marks):
     pid, fd = start(command)
     began = time.monotonic()
     stream = b""
+    marks = {mark.encode(): None for mark in marks}
     terminal = Terminal()
     picture_at = key_at = None
     status = None
@@ -172,6 +175,9 @@ def drive(command, log, timeout, lines):
                 if data:
                     out.write(data)
                     stream += data
+                    for mark, seen in marks.items():
+                        if seen is None and mark in stream[-len(data) - len(mark):]:
+                            marks[mark] = time.monotonic() - began
                     replies = terminal.take(data)
                     if replies:
                         os.write(fd, replies)
@@ -193,6 +199,9 @@ def drive(command, log, timeout, lines):
     if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 0:
         raise Failure("ended with %s after the key" % describe(status))
     check_closing_lines(stream, lines)
+    for mark, seen in marks.items():
+        if seen is not None:
+            print("%s after %.1f s" % (mark.decode(), seen))
     return picture_at - began, HALF_BLOCK in stream[stream.find(ENTER_SCREEN):]
 
 
@@ -267,10 +276,12 @@ def main():
     parser.add_argument("--log", required=True)
     parser.add_argument("--timeout", type=float, default=900)
     parser.add_argument("--line", action="append", default=[])
+    parser.add_argument("--mark", action="append", default=[])
     parser.add_argument("command", nargs="+")
     args = parser.parse_args()
     try:
-        seconds, half_blocks = drive(args.command, args.log, args.timeout, args.line)
+        seconds, half_blocks = drive(args.command, args.log, args.timeout, args.line,
+                                     args.mark)
     except Failure as e:
         print_readable_tail(args.log)
         print("terminal-driver: %s (what it wrote: %s)" % (e, args.log), file=sys.stderr)
