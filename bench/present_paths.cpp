@@ -25,7 +25,7 @@
 
 #include "display/display.h"
 #include "frontends/sdl/gl_presenter.h"
-#include "frontends/sdl/picture_scaler.h"
+#include "frontends/render/picture_scaler.h"
 
 namespace {
 

@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-#include "frontends/sdl/picture_scaler.h"
+#include "frontends/render/picture_scaler.h"
 
 namespace {
 

@@ -2,10 +2,16 @@
 # 386 real-mode code (-m16), no C or C++ library, linked at offset 100h
 # into one 64 KiB segment and turned into a flat binary.
 #
-#   add_dos_program(NAME ADVERT.COM SOURCES a.cpp b.S ...)
-# makes the target dos-NAME and the file ${CMAKE_BINARY_DIR}/dos/NAME.
+#   add_dos_program(ADVERT.COM SOURCES a.cpp b.S ...)
+# makes the target dos-ADVERT.COM and the file ${DOS_DIR}/ADVERT.COM.
+# DOS_MACHINE_SOURCES are the real PC under DOS (display/dos) that every
+# such program built on the advert's core runs on.
 
 set(DOS_DIR ${CMAKE_BINARY_DIR}/dos)
+set(DOS_MACHINE_SOURCES
+  ${CMAKE_SOURCE_DIR}/display/dos/start.S
+  ${CMAKE_SOURCE_DIR}/display/dos/machine_dos.cpp
+  ${CMAKE_SOURCE_DIR}/display/dos/runtime.cpp)
 set(DOS_FLAGS
   -m16 -march=i386 -std=c++20 -Os
   -ffreestanding -nostdinc++ -I${CMAKE_SOURCE_DIR}/display/dos/include -I${CMAKE_SOURCE_DIR}

@@ -14,7 +14,7 @@
 #include "display/emulated/vga_dac.h"
 #include "frontends/terminal/cell_picture.h"
 #include "machine_fixture.h"
-#include "tools/column_steps.h"
+#include "frontends/steps/column_steps.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "display/emulated/vga_dac.h"
-#include "frontends/sdl/picture_scaler.h"
+#include "frontends/render/picture_scaler.h"
 #include "frontends/sdl/window_size.h"
 
 TEST(FitPicture, KeepsFourToThreeCentredWithBlackBars) {

@@ -7,7 +7,7 @@
 #include "advert/advert.h"
 #include "advert/messages.h"
 #include "machine_fixture.h"
-#include "tools/column_steps.h"
+#include "frontends/steps/column_steps.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "advert/advert.h"
 #include "frontends/web/screen_picture.h"
 #include "machine_fixture.h"
-#include "tools/column_steps.h"
+#include "frontends/steps/column_steps.h"
 
 namespace {
 

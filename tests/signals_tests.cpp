@@ -13,7 +13,7 @@
 #include "display/emulated/emulated_pc.h"
 #include "frontends/live/live_run.h"
 #include "frontends/live/signals.h"
-#include "tools/column_steps.h"
+#include "frontends/steps/column_steps.h"
 
 namespace {
 

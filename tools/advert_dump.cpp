@@ -26,7 +26,7 @@
 #include "display/emulated/emulated_pc.h"
 #include "frontends/process/standard_descriptors.h"
 #include "frontends/process/whole_number.h"
-#include "tools/column_steps.h"
+#include "frontends/steps/column_steps.h"
 
 namespace {
 

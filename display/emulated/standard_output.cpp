@@ -15,9 +15,11 @@ namespace {
 constexpr uint8_t kFirstNonAscii = 0x80;
 constexpr char kUnshowable = '?';
 
-void WriteAll(const uint8_t* bytes, size_t count) {
+}  // namespace
+
+void WriteAll(int fd, const uint8_t* bytes, size_t count) {
   while (count > 0) {
-    const ssize_t written = write(STDOUT_FILENO, bytes, count);
+    const ssize_t written = write(fd, bytes, count);
     if (written < 0 && errno == EINTR) {
       continue;
     }
@@ -28,6 +30,8 @@ void WriteAll(const uint8_t* bytes, size_t count) {
     count -= static_cast<size_t>(written);
   }
 }
+
+namespace {
 
 bool UsesCodePage437(locale_t locale) {
   const char* codeset = nl_langinfo_l(CODESET, locale);
@@ -93,11 +97,11 @@ void TerminalDecodesUtf8() {
 void WriteToProcessStandardOutput(const uint8_t* bytes, size_t count) {
   static const bool toTerminal = isatty(STDOUT_FILENO) == 1;
   if (!toTerminal) {
-    WriteAll(bytes, count);
+    WriteAll(STDOUT_FILENO, bytes, count);
     return;
   }
   static const locale_t locale = UserLocale();
   const std::string text = terminalDecodesUtf8 ? CodePage437ToUtf8(bytes, count)
                                                : CodePage437ForTerminal(bytes, count, locale);
-  WriteAll(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  WriteAll(STDOUT_FILENO, reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }

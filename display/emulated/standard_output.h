@@ -16,6 +16,11 @@
 
 void WriteToProcessStandardOutput(const uint8_t* bytes, size_t count);
 
+// Writes all of bytes[0..count) to `fd`, going on after a signal that
+// left the write unfinished; stops at the first error. Async-signal-safe:
+// the one write loop of every host program, its signal handlers included.
+void WriteAll(int fd, const uint8_t* bytes, size_t count);
+
 // False under the C and POSIX locales, and a locale the system lacks: they
 // say nothing of what the terminal decodes, and characters outside ASCII
 // would go as '?'. The terminal front end then asks the terminal.

@@ -1,5 +1,6 @@
 #include "frontends/live/live_run.h"
 
+#include "advert/advert.h"
 #include "display/emulated/standard_output.h"
 #include "frontends/live/signals.h"
 
@@ -21,5 +22,33 @@ void PressStopKey(EmulatedPc& pc) {
   pc.PressAndRelease(kEscapeScanCode);
   if (held) {
     pc.PressAndRelease(kEscapeScanCode);
+  }
+}
+
+void RunLive(const LiveShell& shell) {
+  RealTimeClock clock(shell.sleep, shell.stall);
+  EmulatedPc pc(clock);
+  pc.SetConsoleShowsStandardOutput(shell.consoleShowsStandardOutput);
+  if (shell.standardOutput) {
+    pc.SetStandardOutput(shell.standardOutput);
+  } else {
+    pc.SetStandardOutput(WriteClosingLines);
+  }
+  pc.SetRetraceObserver([&](const Screen& screen) {
+    if (TakeSignalAsKey()) {
+      PressStopKey(pc);
+    }
+    shell.retrace(pc, screen);
+  });
+  if (shell.start) {
+    shell.start(pc);
+  }
+  {
+    ActiveMachine active(pc);
+    RunAdvert();
+  }
+  EndOfRun();
+  if (shell.end) {
+    shell.end(pc);
   }
 }

@@ -1,14 +1,57 @@
-// What every live run of the advert does the same way, whatever shows it:
-// the closing lines to the process's standard output under the Ctrl-C
-// bracket, and the key press that a stop (a signal, a closed window or
-// terminal) becomes.
+// The advert live, told once for every front end that shows it as it
+// happens (the window, the terminal, the web page): a real-time clock, the
+// emulated PC, the run and its wind-down. A front end gives only what is
+// its own (LiveShell): how it shows each retrace and hands over its keys,
+// how its clock waits and how far it may fall behind, where the closing
+// lines go, and what it does once the program has ended.
+//
+// Each retrace, before the front end's own part, a stop signal that came
+// (signals.h) becomes a key press, so that every front end ends alike on
+// SIGINT, SIGTERM and SIGHUP.
 
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
+#include "display/emulated/clock.h"
 #include "display/emulated/emulated_pc.h"
+#include "display/emulated/vga_timing.h"
+
+// How far behind the real time a live run may fall before the time is
+// dropped rather than lived through in a burst (a stall). A thread that
+// sleeps wakes well within a retrace, so one retrace behind is already a
+// stall...
+constexpr vga::Dots kSleepingStall = vga::kDotsPerFrame;
+// ... but where showing a picture waits for the display's refresh (the
+// window's GPU path, a page's animation frames), a present can take a
+// whole refresh period and a frame may be dropped: there only more than a
+// tenth of a second behind is one.
+constexpr vga::Dots kRefreshStall = vga::kPixelClockHz / 10;
+
+struct LiveShell {
+  // How the real-time clock waits (RealTimeClock's SleepUntil).
+  RealTimeClock::SleepUntil sleep = RealTimeClock::SleepOnMonotonicClock;
+  vga::Dots stall = kSleepingStall;
+  // Once, with the machine made, before the advert starts.
+  std::function<void(EmulatedPc&)> start;
+  // Each retrace: show the picture, hand the machine what keys came.
+  std::function<void(EmulatedPc&, const Screen&)> retrace;
+  // The program's standard output: the closing lines. By default the
+  // process's own, under the Ctrl-C bracket (WriteClosingLines).
+  std::function<void(const uint8_t*, size_t)> standardOutput;
+  // Whether the text screen shows standard output too, as DOS's console.
+  bool consoleShowsStandardOutput = false;
+  // Once the program has ended and the stop signals act as by default
+  // again: the machine as the program left it.
+  std::function<void(EmulatedPc&)> end;
+};
+
+// Runs the advert live from start to exit as `shell` says, then `end`.
+// Called after InstallSignalHandlers (signals.h) where the host has
+// signals.
+void RunLive(const LiveShell& shell);
 
 // The emulated PC's standard output during the run: the process's own, with
 // the closing lines' bracket (signals.h) opened by their first byte and

@@ -3,12 +3,11 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <csignal>
+#include "frontends/process/signal_actions.h"
 
 namespace {
 
 constexpr int kInterruptedExitCode = 255;
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 volatile sig_atomic_t signalsArrived = 0;
 volatile sig_atomic_t writingClosingLines = 0;
@@ -19,8 +18,7 @@ void OnSignal(int number) {
       _exit(kInterruptedExitCode);
     }
     // Asked to stop while the lines cannot get out: stop as asked.
-    signal(number, SIG_DFL);
-    raise(number);
+    ActAsByDefault(number);
     return;
   }
   signalsArrived = 1;
@@ -29,13 +27,8 @@ void OnSignal(int number) {
 }  // namespace
 
 void InstallSignalHandlers() {
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // a blocked write returns, so its loop sees the state
-  for (int number : kStopSignals) {
-    sigaction(number, &action, nullptr);
-  }
+  // No SA_RESTART: a blocked write returns, so its loop sees the state.
+  InstallStopHandler(OnSignal);
   signal(SIGPIPE, SIG_IGN);
 }
 
@@ -52,8 +45,6 @@ void BeginClosingLines() {
 }
 
 void EndOfRun() {
-  for (int number : kStopSignals) {
-    signal(number, SIG_DFL);
-  }
+  DefaultStopSignals();
   writingClosingLines = 0;
 }

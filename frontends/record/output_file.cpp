@@ -8,9 +8,9 @@
 #include <climits>
 #include <cstring>
 
-namespace {
+#include "frontends/process/signal_actions.h"
 
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+namespace {
 
 // The one partial file being written, for the signal handler: a fixed
 // buffer, since the handler may only make async-signal-safe calls.
@@ -21,32 +21,11 @@ void OnStopSignal(int number) {
   if (partialPathSet != 0) {
     unlink(partialPath);
   }
-  signal(number, SIG_DFL);
-  raise(number);
+  ActAsByDefault(number);
 }
 
-// Holds the stop signals back while the partial file's name and the file
-// itself come into being together.
-class StopSignalsHeld {
- public:
-  StopSignalsHeld() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (int number : kStopSignals) {
-      sigaddset(&held, number);
-    }
-    sigprocmask(SIG_BLOCK, &held, &previous_);
-  }
-  ~StopSignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-  StopSignalsHeld(const StopSignalsHeld&) = delete;
-  StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
-
- private:
-  sigset_t previous_;
-};
-
 void ForgetPartialFile() {
-  StopSignalsHeld held;
+  SignalsHeld held(kStopSignals);
   partialPathSet = 0;
 }
 
@@ -68,15 +47,7 @@ std::string RefusalToWrite(const std::string& path, bool force) {
 }
 
 void RemovePartialFilesOnSignals() {
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  sigemptyset(&action.sa_mask);
-  for (int number : kStopSignals) {
-    sigaddset(&action.sa_mask, number);
-  }
-  for (int number : kStopSignals) {
-    sigaction(number, &action, nullptr);
-  }
+  InstallStopHandler(OnStopSignal, 0, true);
 }
 
 OutputFile::~OutputFile() {
@@ -93,7 +64,8 @@ bool OutputFile::Open() {
     errno = ENAMETOOLONG;
     return false;
   }
-  StopSignalsHeld held;
+  // The partial file's name and the file itself come into being together.
+  SignalsHeld held(kStopSignals);
   const int fd = mkstemp(temporary_.data());
   if (fd < 0) {
     return false;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "advert/advert.h"
-#include "tools/column_steps.h"
+#include "frontends/steps/column_steps.h"
 
 uint64_t ExpectedRetraces(const RecordOptions& o) {
   if (o.keyAtStep) {

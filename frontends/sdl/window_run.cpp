@@ -4,9 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "advert/advert.h"
 #include "frontends/live/live_run.h"
-#include "frontends/live/signals.h"
 #include "frontends/sdl/sdl_window.h"
 
 int RunAdvertInWindow(const std::function<void(const Screen&)>& presented, bool sayWhyNoWindow) {
@@ -20,30 +18,20 @@ int RunAdvertInWindow(const std::function<void(const Screen&)>& presented, bool 
     return 1;
   }
 
-  // Where presenting waits for the display's refresh, a present can take
-  // a refresh period: only more than a tenth of a second behind is then a
-  // stall.
-  constexpr vga::Dots kRefreshStall = vga::kPixelClockHz / 10;
-  RealTimeClock clock(RealTimeClock::SleepOnMonotonicClock,
-                      window->OnTheGpu() ? kRefreshStall : vga::kDotsPerFrame);
-  EmulatedPc pc(clock);
-  pc.SetStandardOutput(WriteClosingLines);
-  const SdlWindow::Events events{[&](const KeyEvent& key) { pc.KeyArrives(key); },
-                                 [&] { PressStopKey(pc); }};
-  pc.SetRetraceObserver([&](const Screen& screen) {
+  LiveShell shell;
+  shell.stall = window->OnTheGpu() ? kRefreshStall : kSleepingStall;
+  SdlWindow::Events events;
+  shell.start = [&](EmulatedPc& pc) {
+    events = {[&pc](const KeyEvent& key) { pc.KeyArrives(key); }, [&pc] { PressStopKey(pc); }};
+  };
+  shell.retrace = [&](EmulatedPc&, const Screen& screen) {
     if (window->Present(screen) && presented) {
       presented(screen);
     }
     window->HandleEvents(events);
-    if (TakeSignalAsKey()) {
-      PressStopKey(pc);
-    }
-  });
-
-  ActiveMachine active(pc);
-  RunAdvert();
-  EndOfRun();
+  };
   // The text mode's cleared screen, until the window closes with the process.
-  window->Present(pc.CurrentScreen());
+  shell.end = [&](EmulatedPc& pc) { window->Present(pc.CurrentScreen()); };
+  RunLive(shell);
   return 0;
 }

@@ -11,6 +11,9 @@
 #include <chrono>
 #include <cstring>
 
+#include "display/emulated/standard_output.h"
+#include "frontends/process/signal_actions.h"
+
 namespace {
 
 // What entering does to the screen and leaving undoes, in that order.
@@ -42,17 +45,7 @@ volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t resumed = 0;
 
 void Send(const char* bytes, size_t count) {
-  while (count > 0) {
-    const ssize_t n = write(STDOUT_FILENO, bytes, count);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      return;
-    }
-    bytes += n;
-    count -= static_cast<size_t>(n);
-  }
+  WriteAll(STDOUT_FILENO, reinterpret_cast<const uint8_t*>(bytes), count);
 }
 
 // Async-signal-safe: only fcntl, write and tcsetattr.
@@ -73,8 +66,7 @@ void RestoreTerminal() {
 void OnCrash(int number) {
   const int savedErrno = errno;
   RestoreTerminal();
-  signal(number, SIG_DFL);
-  raise(number);
+  ActAsByDefault(number);
   errno = savedErrno;
 }
 
@@ -93,27 +85,12 @@ void EnterRaw() {
   tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
 }
 
-void Install(int number, void (*handler)(int), int flags) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = flags;
-  sigaction(number, &action, nullptr);
-}
-
 void OnStop(int) {
   const int savedErrno = errno;
   const bool wasEntered = saved.entered != 0;
   RestoreTerminal();
-  // Stop as the default would: the signal is blocked while its handler
-  // runs, so unblock it, or the raise would only come back here.
-  signal(SIGTSTP, SIG_DFL);
-  sigset_t stop;
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-  raise(SIGTSTP);  // stopped here until SIGCONT
-  Install(SIGTSTP, OnStop, SA_RESTART);
+  ActAsByDefault(SIGTSTP);  // stopped here until SIGCONT
+  InstallHandler(SIGTSTP, OnStop, SA_RESTART);
   if (wasEntered) {
     resumed = 1;
   }
@@ -135,10 +112,10 @@ bool TerminalDevice::Open(std::string& error) {
     return false;
   }
   for (int number : kCrashSignals) {
-    Install(number, OnCrash, SA_RESETHAND);
+    InstallHandler(number, OnCrash, SA_RESETHAND);
   }
-  Install(SIGWINCH, OnResize, SA_RESTART);
-  Install(SIGTSTP, OnStop, SA_RESTART);
+  InstallHandler(SIGWINCH, OnResize, SA_RESTART);
+  InstallHandler(SIGTSTP, OnStop, SA_RESTART);
   return true;
 }
 
@@ -208,12 +185,8 @@ void TerminalDevice::Enter() {
 }
 
 void TerminalDevice::Leave() {
-  sigset_t stop, previous;
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGTSTP);
-  sigprocmask(SIG_BLOCK, &stop, &previous);
+  SignalsHeld held({SIGTSTP});
   RestoreTerminal();
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void TerminalDevice::Size(int& columns, int& rows) const {
@@ -231,19 +204,17 @@ long TerminalDevice::WriteSome(const char* bytes, size_t count) {
   // the check and the write would otherwise let the rest of a picture out
   // onto the normal screen once the shell has continued the advert, and
   // move the cursor there that the closing lines come back to.
-  sigset_t stop, previous;
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGTSTP);
-  sigprocmask(SIG_BLOCK, &stop, &previous);
   ssize_t n = 0;
   int writeErrno = 0;
-  if (saved.entered != 0) {
-    fcntl(STDOUT_FILENO, F_SETFL, saved.outputFlags | O_NONBLOCK);
-    n = write(STDOUT_FILENO, bytes, count);
-    writeErrno = errno;
-    fcntl(STDOUT_FILENO, F_SETFL, saved.outputFlags);
+  {
+    SignalsHeld held({SIGTSTP});
+    if (saved.entered != 0) {
+      fcntl(STDOUT_FILENO, F_SETFL, saved.outputFlags | O_NONBLOCK);
+      n = write(STDOUT_FILENO, bytes, count);
+      writeErrno = errno;
+      fcntl(STDOUT_FILENO, F_SETFL, saved.outputFlags);
+    }
   }
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
   if (n >= 0) {
     return n;
   }

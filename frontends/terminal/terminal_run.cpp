@@ -5,10 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "advert/advert.h"
 #include "display/emulated/standard_output.h"
 #include "frontends/live/live_run.h"
-#include "frontends/live/signals.h"
 #include "frontends/terminal/colour_choice.h"
 #include "frontends/terminal/terminal_device.h"
 #include "frontends/terminal/terminal_keys.h"
@@ -57,6 +55,106 @@ class PictureQueue {
   size_t sent_ = 0;
 };
 
+// The terminal's part of the live run: each retrace, the newest picture
+// to the terminal as fast as it takes it, and its keys to the machine.
+class TerminalShow {
+ public:
+  TerminalShow(TerminalDevice& terminal, ColourMode mode, bool synchronizedOutput)
+      : terminal_(terminal), mode_(mode), encoder_(mode, synchronizedOutput) {
+    LayOut();
+  }
+
+  void Retrace(EmulatedPc& pc, const Screen& screen) {
+    if (left_ || gone_) {
+      return;
+    }
+    // Every retrace, shown or skipped: a row's motion is found from one
+    // picture to the next.
+    motion_.Update(screen.pixels);
+    if (!ShowNewest(screen) || !HandOverKeys(pc)) {
+      gone_ = true;
+      PressStopKey(pc);
+    }
+  }
+
+  // The closing lines go to the normal screen, the terminal as it was.
+  void WriteClosingLines(const uint8_t* bytes, size_t count) {
+    if (!left_) {
+      terminal_.Leave();
+      left_ = true;
+    }
+    ::WriteClosingLines(bytes, count);
+  }
+
+ private:
+  void LayOut() {
+    int columns = 0, rows = 0;
+    terminal_.Size(columns, rows);
+    layout_ = LayOutPicture(columns, rows);
+    encoder_.Reset(layout_);
+  }
+
+  // What is left of the last picture goes first; only once it has all
+  // gone is the newest drawn. False when the terminal is gone.
+  bool ShowNewest(const Screen& screen) {
+    if (terminal_.TakeResumed()) {
+      // Back from Ctrl-Z on a fresh alternate screen: what was left of the
+      // picture before the stop would land on it out of place.
+      queue_.Drop();
+      redrawWanted_ = true;
+    }
+    if (terminal_.TakeResized()) {
+      redrawWanted_ = true;
+    }
+    if (!queue_.Send(terminal_)) {
+      return false;
+    }
+    if (!queue_.Empty()) {
+      return true;
+    }
+    if (redrawWanted_) {
+      LayOut();
+      redrawWanted_ = false;
+    }
+    sampler_.Sample(screen, layout_, mode_, motion_, cells_);
+    encoder_.Encode(cells_, *screen.palette, queue_.Next());
+    return queue_.Send(terminal_);
+  }
+
+  // False when the terminal is gone.
+  bool HandOverKeys(EmulatedPc& pc) {
+    uint8_t input[256];
+    const long n = terminal_.ReadSome(input, sizeof input);
+    if (n < 0) {
+      return false;
+    }
+    events_.clear();
+    if (n > 0) {
+      keys_.Feed(input, static_cast<size_t>(n), events_);
+    } else {
+      keys_.Flush(events_);
+    }
+    for (const KeyEvent& e : events_) {
+      pc.KeyArrives(e);
+    }
+    return true;
+  }
+
+  TerminalDevice& terminal_;
+  ColourMode mode_;
+  CellLayout layout_;
+  CellEncoder encoder_;
+  bool redrawWanted_ = false;
+  bool gone_ = false;  // the terminal went away: show nothing more
+  bool left_ = false;  // back on the normal screen for the closing lines
+  PictureQueue queue_;
+  std::vector<Cell> cells_;
+  RowMotion motion_;
+  CellSampler sampler_;
+  TerminalKeyReader keys_;
+  std::vector<KeyEvent> events_;
+};
+
 }  // namespace
 
 int RunAdvertInTerminal(std::optional<ColourMode> colours) {
@@ -78,90 +176,13 @@ int RunAdvertInTerminal(std::optional<ColourMode> colours) {
     terminal.PaletteWillChange();
   }
 
-  int columns = 0, rows = 0;
-  terminal.Size(columns, rows);
-  CellLayout layout = LayOutPicture(columns, rows);
-  CellEncoder encoder(mode, answers.synchronizedOutput);
-  encoder.Reset(layout);
-  bool redrawWanted = false;
-  bool gone = false;  // the terminal went away: show nothing more
-  bool left = false;  // back on the normal screen for the closing lines
-  PictureQueue queue;
-  std::vector<Cell> cells;
-  RowMotion motion;
-  CellSampler sampler;
-  TerminalKeyReader keys;
-  std::vector<KeyEvent> events;
-
-  RealTimeClock clock;
-  EmulatedPc pc(clock);
-  pc.SetStandardOutput([&](const uint8_t* bytes, size_t count) {
-    if (!left) {
-      terminal.Leave();
-      left = true;
-    }
-    WriteClosingLines(bytes, count);
-  });
-  pc.SetRetraceObserver([&](const Screen& screen) {
-    if (TakeSignalAsKey()) {
-      PressStopKey(pc);
-    }
-    if (left || gone) {
-      return;
-    }
-    // Every retrace, shown or skipped: a row's motion is found from one
-    // picture to the next.
-    motion.Update(screen.pixels);
-    if (terminal.TakeResumed()) {
-      // Back from Ctrl-Z on a fresh alternate screen: what was left of the
-      // picture before the stop would land on it out of place.
-      queue.Drop();
-      redrawWanted = true;
-    }
-    if (terminal.TakeResized()) {
-      redrawWanted = true;
-    }
-    if (!queue.Send(terminal)) {
-      gone = true;
-      PressStopKey(pc);
-      return;
-    }
-    if (queue.Empty()) {
-      if (redrawWanted) {
-        terminal.Size(columns, rows);
-        layout = LayOutPicture(columns, rows);
-        encoder.Reset(layout);
-        redrawWanted = false;
-      }
-      sampler.Sample(screen, layout, mode, motion, cells);
-      encoder.Encode(cells, *screen.palette, queue.Next());
-      if (!queue.Send(terminal)) {
-        gone = true;
-        PressStopKey(pc);
-        return;
-      }
-    }
-    uint8_t input[256];
-    const long n = terminal.ReadSome(input, sizeof input);
-    if (n < 0) {
-      gone = true;
-      PressStopKey(pc);
-      return;
-    }
-    events.clear();
-    if (n > 0) {
-      keys.Feed(input, static_cast<size_t>(n), events);
-    } else {
-      keys.Flush(events);
-    }
-    for (const KeyEvent& e : events) {
-      pc.KeyArrives(e);
-    }
-  });
-
-  ActiveMachine active(pc);
-  RunAdvert();
-  EndOfRun();
-  terminal.Leave();
+  TerminalShow show(terminal, mode, answers.synchronizedOutput);
+  LiveShell shell;
+  shell.retrace = [&](EmulatedPc& pc, const Screen& screen) { show.Retrace(pc, screen); };
+  shell.standardOutput = [&](const uint8_t* bytes, size_t count) {
+    show.WriteClosingLines(bytes, count);
+  };
+  shell.end = [&](EmulatedPc&) { terminal.Leave(); };
+  RunLive(shell);
   return 0;
 }

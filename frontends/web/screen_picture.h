@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "display/emulated/emulated_pc.h"
-#include "frontends/sdl/picture_scaler.h"
+#include "frontends/render/picture_scaler.h"
 
 class ScreenPicture {
  public:

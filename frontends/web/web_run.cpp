@@ -20,20 +20,17 @@
 #include <string>
 #include <string_view>
 
-#include "advert/advert.h"
 #include "display/emulated/code_page_437.h"
 #include "frontends/keys/pc_keys.h"
+#include "frontends/live/live_run.h"
 #include "frontends/process/whole_number.h"
+#include "frontends/steps/column_steps.h"
 #include "frontends/web/page.h"
 #include "frontends/web/screen_picture.h"
-#include "tools/column_steps.h"
 
 namespace {
 
 constexpr uint64_t kMostSteps = 100'000'000;
-// Animation frames come at the display's rate, and a browser may drop one
-// or two: only more than a tenth of a second behind is a stall.
-constexpr vga::Dots kStall = vga::kPixelClockHz / 10;
 // The text screen changes only when the cursor blinks: every 8 retraces.
 constexpr uint64_t kCursorPhaseRetraces = 8;
 
@@ -114,29 +111,31 @@ EM_BOOL TouchStart(int, const EmscriptenTouchEvent*, void*) {
   return EM_TRUE;  // no mouse event made up after it: one tap, one key
 }
 
-[[noreturn]] void RunLive() {
-  static RealTimeClock clock(SleepUntilAnimationFrame, kStall);
-  static EmulatedPc pc(clock);
-  machine = &pc;
-  pc.SetConsoleShowsStandardOutput(true);
-  pc.SetStandardOutput(ToPage);
-  pc.SetRetraceObserver(Show);
-  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, KeyEvent_);
-  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, KeyEvent_);
-  emscripten_set_mousedown_callback("#screen", nullptr, EM_FALSE, MouseDown);
-  emscripten_set_touchstart_callback("#screen", nullptr, EM_FALSE, TouchStart);
-
-  running = true;
-  {
-    ActiveMachine active(pc);
-    RunAdvert();
-  }
-  running = false;
-  page::Ended(0);
-  // The PC after the program: the text screen, its cursor blinking.
-  for (;;) {
-    pc.Idle(1);
-  }
+[[noreturn]] void ShowLive() {
+  LiveShell shell;
+  shell.sleep = SleepUntilAnimationFrame;
+  shell.stall = kRefreshStall;
+  shell.consoleShowsStandardOutput = true;
+  shell.standardOutput = ToPage;
+  shell.start = [](EmulatedPc& pc) {
+    machine = &pc;
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, KeyEvent_);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, KeyEvent_);
+    emscripten_set_mousedown_callback("#screen", nullptr, EM_FALSE, MouseDown);
+    emscripten_set_touchstart_callback("#screen", nullptr, EM_FALSE, TouchStart);
+    running = true;
+  };
+  shell.retrace = [](EmulatedPc&, const Screen& screen) { Show(screen); };
+  shell.end = [](EmulatedPc& pc) {
+    running = false;
+    page::Ended(0);
+    // The PC after the program: the text screen, its cursor blinking.
+    for (;;) {
+      pc.Idle(1);
+    }
+  };
+  RunLive(shell);
+  __builtin_unreachable();
 }
 
 int HoldColumnStep(const char* count) {
@@ -188,5 +187,5 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::string_view(argv[1]) == "--step") {
     return HoldColumnStep(argv[2]);
   }
-  RunLive();
+  ShowLive();
 }

@@ -14,7 +14,7 @@
 
 #include "frontends/sdl/gl_presenter.h"
 #include "frontends/sdl/surface_presenter.h"
-#include "tools/column_steps.h"
+#include "frontends/steps/column_steps.h"
 
 namespace {
 

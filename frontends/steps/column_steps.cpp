@@ -1,4 +1,4 @@
-#include "tools/column_steps.h"
+#include "frontends/steps/column_steps.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "frontends/sdl/picture_scaler.h"
+#include "frontends/render/picture_scaler.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,47 @@
+// The host's signals as every host program handles them: which ones ask a
+// program to stop, installing a handler, holding signals back around work
+// that must not be cut in two, and doing from a handler what the signal
+// would have done without one. What a signal means to a program is the
+// program's own (frontends/live/signals.h for a live run, the recorder's
+// output file); how it is done is here, once.
+
+#pragma once
+
+#include <signal.h>
+
+#include <initializer_list>
+#include <span>
+
+// Ctrl-C, kill's default and a hang-up: the signals that ask a program to
+// stop.
+inline constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Installs `handler` for `number` with sigaction `flags` (SA_RESTART,
+// SA_RESETHAND...). Without SA_RESTART a write blocked when the signal
+// comes returns, so the loop around it sees what the handler set. With
+// `holdStopSignals`, the stop signals wait while the handler runs.
+void InstallHandler(int number, void (*handler)(int), int flags = 0, bool holdStopSignals = false);
+// The same handler for every stop signal.
+void InstallStopHandler(void (*handler)(int), int flags = 0, bool holdStopSignals = false);
+// Every stop signal acts as by default again.
+void DefaultStopSignals();
+
+// For a handler: does at once what `number` does without a handler. A
+// signal that ends the program ends it here; a stop signal (SIGTSTP)
+// stops it, and once continued returns with the default action still
+// installed. Async-signal-safe.
+void ActAsByDefault(int number);
+
+// Holds the given signals back for its lifetime; they arrive when it ends.
+class SignalsHeld {
+ public:
+  explicit SignalsHeld(std::initializer_list<int> numbers)
+      : SignalsHeld(std::span<const int>(numbers.begin(), numbers.size())) {}
+  explicit SignalsHeld(std::span<const int> numbers);
+  ~SignalsHeld();
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
