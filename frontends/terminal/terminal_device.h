@@ -23,6 +23,12 @@ struct TerminalAnswers {
   bool synchronizedOutput = false;  // mode 2026 is known to it
   bool decodesUtf8 = false;         // asked, it took a two-byte character as one
   bool answered = false;            // it answered at all (its device attributes)
+  // For the choice of colours and of the picture's shape; filled where the
+  // terminal answers.
+  std::string deviceAttributes;  // the primary device attributes' parameters, "64;1;2;6;22"
+  bool paletteAnswered = false;  // it told the colour of a palette entry (OSC 4 query)
+  int cellWidth = 0;             // a cell's size in pixels; 0 when unknown
+  int cellHeight = 0;
 };
 
 class TerminalDevice {
