@@ -2,7 +2,8 @@
 // static server would, on a free port of this machine only, and the
 // system's Chromium, headless, started to fetch nothing on its own.
 
-import { existsSync, readFileSync } from "node:fs";
+import { spawnSync } from "node:child_process";
+import { existsSync, readFileSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import { extname, join, normalize, resolve } from "node:path";
 import puppeteer from "puppeteer-core";
@@ -37,9 +38,24 @@ export function findChromium() {
   return null;
 }
 
+// Whether Chromium can sandbox itself here: it needs a user namespace of
+// its own, or Debian's setuid helper (chromium-sandbox). Neither is there
+// in a chroot, nor in many containers.
+function canSandbox() {
+  const helper = "/usr/lib/chromium/chrome-sandbox";
+  if (existsSync(helper) && (statSync(helper).mode & 0o4000) !== 0) return true;
+  return spawnSync("unshare", ["--user", "true"], { stdio: "ignore" }).status === 0;
+}
+
 export function launchChromium(executablePath) {
   const args = ["--disable-gpu", "--no-first-run", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync", "--disable-extensions"];
-  if (process.getuid?.() === 0) args.push("--no-sandbox");  // Chromium refuses root otherwise
+  if (process.getuid?.() === 0) {
+    args.push("--no-sandbox");  // Chromium refuses root otherwise
+  } else if (!canSandbox()) {
+    // It loads only the page's own files from this machine.
+    console.error("chromium: no user namespaces here, so it runs without its sandbox");
+    args.push("--no-sandbox");
+  }
   return puppeteer.launch({ executablePath, headless: true, args });
 }
