@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
+#include <type_traits>
 
 #include "frontends/telnet/telnet_codes.h"
 #include "frontends/telnet/telnet_session.h"
@@ -113,6 +113,10 @@ void ExpectTheSameInAnyPieces(const std::string& bytes) {
 }
 
 }  // namespace
+
+// Whatever a caller sends, the session holds nothing beyond itself: no
+// member of it owns memory elsewhere.
+static_assert(std::is_trivially_copyable_v<TelnetSession>);
 
 TEST(TelnetSession, TheOpeningOffersACharacterModeSessionAndAsksTheWindowAndTerminal) {
   const Session s;
