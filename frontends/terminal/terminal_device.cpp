@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <vector>
 
 #include "display/emulated/standard_output.h"
 #include "frontends/process/signal_actions.h"
@@ -25,7 +26,7 @@ constexpr char kLeaveScreen[] = "\033[?2026l\033[0m\033[?25h\033[?1049l";
 // Whether the terminal decodes UTF-8: "é" as two bytes, and the cursor's
 // place after it.
 constexpr char kEncodingQuestion[] = "\033[H\xC3\xA9\033[6n";
-constexpr char kCursorInSecondColumn[] = "\033[1;2R";
+constexpr char kCursorInSecondColumn[] = "1;2";
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGQUIT};
 
 // The terminal as it was, for the handlers: plain data, set before any
@@ -82,7 +83,9 @@ void EnterRaw() {
   raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL | INLCR | IGNCR | ISTRIP));
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
+  // At once, and nothing the terminal sent thrown away: an answer may be
+  // on its way.
+  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
 }
 
 void OnStop(int) {
@@ -97,7 +100,39 @@ void OnStop(int) {
   errno = savedErrno;
 }
 
+void Take(const TerminalReply& reply, TerminalAnswers& answers) {
+  switch (reply.kind) {
+    case TerminalReplyKind::kVersion:
+      answers.version = reply.body;
+      break;
+    case TerminalReplyKind::kModeReport:
+      // Mode 2026 set (1) or reset (2): the terminal has it.
+      if (reply.body == "2026;1" || reply.body == "2026;2") {
+        answers.synchronizedOutput = true;
+      }
+      break;
+    case TerminalReplyKind::kCursorPosition:
+      // A terminal that decodes UTF-8 took the character as one, and the
+      // cursor is in the second column.
+      if (reply.body == kCursorInSecondColumn) {
+        answers.decodesUtf8 = true;
+      }
+      break;
+    case TerminalReplyKind::kDeviceAttributes:
+      answers.deviceAttributes = reply.body;
+      answers.answered = true;
+      break;
+    default:
+      break;
+  }
+}
+
 }  // namespace
+
+TerminalInput::Moment TerminalNow() {
+  return std::chrono::duration_cast<TerminalInput::Moment>(
+      std::chrono::steady_clock::now().time_since_epoch());
+}
 
 bool TerminalDevice::Open(std::string& error) {
   if (isatty(STDIN_FILENO) != 1 || isatty(STDOUT_FILENO) != 1) {
@@ -119,7 +154,8 @@ bool TerminalDevice::Open(std::string& error) {
   return true;
 }
 
-TerminalAnswers TerminalDevice::Ask(int timeoutMs, bool askEncoding) {
+TerminalAnswers TerminalDevice::Ask(TerminalInput& input, int timeoutMs, bool askEncoding,
+                                    std::string& keys) {
   TerminalAnswers answers;
   // XTVERSION, then DECRQM for mode 2026, then (if asked) one two-byte
   // character in UTF-8 at the top left and where the cursor went, then the
@@ -128,49 +164,30 @@ TerminalAnswers TerminalDevice::Ask(int timeoutMs, bool askEncoding) {
   std::string questions = "\033[>q\033[?2026$p";
   if (askEncoding) {
     questions += kEncodingQuestion;
+    input.ExpectCursorReport();
   }
   questions += "\033[c";
   Send(questions.data(), questions.size());
-  std::string heard;
+  std::vector<TerminalReply> replies;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (!answers.answered) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          deadline - std::chrono::steady_clock::now())
-                          .count();
+    const auto now = std::chrono::steady_clock::now();
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
     pollfd p{STDIN_FILENO, POLLIN, 0};
     if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) {
       break;
     }
-    char buffer[256];
+    uint8_t buffer[256];
     const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
     if (n <= 0) {
       break;
     }
-    heard.append(buffer, static_cast<size_t>(n));
-    // The device attributes, ESC [ ? ... c, come last; DECRQM's answer
-    // has the same start and ends in y.
-    for (size_t at = heard.find("\033[?"); at != std::string::npos && !answers.answered;
-         at = heard.find("\033[?", at + 1)) {
-      const size_t end = heard.find_first_of("cy", at);
-      answers.answered = end != std::string::npos && heard[end] == 'c';
+    replies.clear();
+    input.Feed(buffer, static_cast<size_t>(n), TerminalNow(), keys, replies);
+    for (const TerminalReply& reply : replies) {
+      Take(reply, answers);
     }
   }
-  const size_t version = heard.find("\033P>|");
-  if (version != std::string::npos) {
-    const size_t end = heard.find("\033\\", version);
-    if (end != std::string::npos) {
-      answers.version = heard.substr(version + 4, end - version - 4);
-    }
-  }
-  // ESC [ ? 2026 ; Ps $ y, Ps 1 (set) or 2 (reset): the terminal has it.
-  const size_t mode = heard.find("\033[?2026;");
-  answers.synchronizedOutput = mode != std::string::npos && mode + 10 < heard.size() &&
-                               (heard[mode + 8] == '1' || heard[mode + 8] == '2') &&
-                               heard[mode + 9] == '$';
-  // ESC [ row ; column R: a terminal that decodes UTF-8 took the character
-  // as one, and the cursor is in the second column.
-  const size_t report = heard.find(kCursorInSecondColumn);
-  answers.decodesUtf8 = askEncoding && report != std::string::npos;
   return answers;
 }
 

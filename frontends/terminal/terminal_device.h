@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 
+#include "frontends/keys/terminal_input.h"
 #include "frontends/terminal/cell_picture.h"
 
 // What the terminal says of itself when asked at the start.
@@ -31,6 +32,9 @@ struct TerminalAnswers {
   int cellHeight = 0;
 };
 
+// The moment now on the clock the terminal's input is read by.
+TerminalInput::Moment TerminalNow();
+
 class TerminalDevice {
  public:
   // Opens the terminal on standard input and output; false, with the
@@ -43,8 +47,10 @@ class TerminalDevice {
 
   // Asks the terminal what it is (XTVERSION, mode 2026, device attributes)
   // and, with `askEncoding`, whether it decodes UTF-8; waits for the
-  // answers at most `timeoutMs`. Called once, after Enter, before the run.
-  TerminalAnswers Ask(int timeoutMs, bool askEncoding);
+  // answers at most `timeoutMs`. What is read goes through `input`, which
+  // goes on taking the answers that come later; keys typed meanwhile are
+  // appended to `keys`. Called once, after Enter, before the run.
+  TerminalAnswers Ask(TerminalInput& input, int timeoutMs, bool askEncoding, std::string& keys);
 
   // The pictures will redefine the terminal's palette: leaving resets it.
   void PaletteWillChange();

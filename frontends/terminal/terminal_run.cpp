@@ -54,8 +54,15 @@ class PictureQueue {
 // to the terminal as fast as it takes it, and its keys to the machine.
 class TerminalShell final : public LiveShell {
  public:
-  TerminalShell(TerminalDevice& terminal, ColorMode mode, bool synchronizedOutput)
-      : terminal_(terminal), mode_(mode), encoder_(mode, synchronizedOutput) {
+  // `input` has taken the answers at the start, and `typed` is what keys
+  // came meanwhile.
+  TerminalShell(TerminalDevice& terminal, TerminalInput& input, const std::string& typed,
+                ColorMode mode, bool synchronizedOutput)
+      : terminal_(terminal),
+        input_(input),
+        typed_(typed),
+        mode_(mode),
+        encoder_(mode, synchronizedOutput) {
     LayOut();
   }
 
@@ -118,19 +125,21 @@ class TerminalShell final : public LiveShell {
     return queue_.Send(terminal_);
   }
 
-  // False when the terminal is gone.
+  // The keys that came to the machine; the terminal's replies, however
+  // late or cut, are no keys. False when the terminal is gone.
   bool HandOverKeys(EmulatedPc& pc) {
     uint8_t input[256];
     const long n = terminal_.ReadSome(input, sizeof input);
     if (n < 0) {
       return false;
     }
+    const TerminalInput::Moment now = TerminalNow();
+    replies_.clear();
+    input_.Feed(input, static_cast<size_t>(n), now, typed_, replies_);
+    input_.Wait(now, typed_);
     events_.clear();
-    if (n > 0) {
-      keys_.Feed(input, static_cast<size_t>(n), events_);
-    } else {
-      keys_.Flush(events_);
-    }
+    keys_.Feed(reinterpret_cast<const uint8_t*>(typed_.data()), typed_.size(), events_);
+    typed_.clear();
     for (const KeyEvent& e : events_) {
       pc.KeyArrives(e);
     }
@@ -138,6 +147,9 @@ class TerminalShell final : public LiveShell {
   }
 
   TerminalDevice& terminal_;
+  TerminalInput& input_;
+  std::string typed_;  // whole keys from the input, for the key reader
+  std::vector<TerminalReply> replies_;
   ColorMode mode_;
   CellLayout layout_;
   CellEncoder encoder_;
@@ -162,7 +174,10 @@ int RunAdvertInTerminal(std::optional<ColorMode> colors) {
     return 1;
   }
   terminal.Enter();
-  const TerminalAnswers answers = terminal.Ask(kAnswerTimeoutMs, !LocaleNamesAnEncoding());
+  TerminalInput input;
+  std::string typed;
+  const TerminalAnswers answers =
+      terminal.Ask(input, kAnswerTimeoutMs, !LocaleNamesAnEncoding(), typed);
   if (answers.decodesUtf8) {
     TerminalDecodesUtf8();
   }
@@ -173,7 +188,7 @@ int RunAdvertInTerminal(std::optional<ColorMode> colors) {
     terminal.PaletteWillChange();
   }
 
-  TerminalShell shell(terminal, mode, answers.synchronizedOutput);
+  TerminalShell shell(terminal, input, typed, mode, answers.synchronizedOutput);
   RunLive(shell);
   return 0;
 }

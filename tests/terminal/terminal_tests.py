@@ -374,6 +374,74 @@ def in_a_pty(advert, number=None, phase=None):
     return run
 
 
+# What xterm answers to the advert's questions at the start, in the POSIX
+# locale (where it also asks where a UTF-8 character left the cursor).
+ANSWERS = (b"\x1bP>|XTerm(379)\x1b\\" b"\x1b[?2026;0$y" b"\x1b[1;2R"
+           b"\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c")
+
+
+LATE = 0.4  # seconds: past the advert's wait for the answers, in the run
+
+
+def cut(at):
+    """The answers late, in two reads, the second 30 ms after the first."""
+    return [(LATE, ANSWERS[:at]), (0.03, ANSWERS[at:])]
+
+
+def at_9600_baud():
+    return [(0.02 if i else LATE, ANSWERS[i:i + 14]) for i in range(0, len(ANSWERS), 14)]
+
+
+def answered(advert, answers, ends=False):
+    """advert --terminal on a pty of the test's own that answers its
+    questions with `answers`, a list of (seconds after the last, bytes):
+    cut, slow or late, they must not end it; a key then must, with the
+    closing lines. With `ends`, what was sent is a key and ends it."""
+    def run(t):
+        master, slave = pty.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 40, 100, 0, 0))
+        env = dict(t.env, LC_ALL="POSIX")
+        env.pop("LANG", None)
+        proc = subprocess.Popen([advert, "--terminal"], stdin=slave, stdout=slave,
+                                stderr=subprocess.PIPE, env=env, start_new_session=True)
+        os.close(slave)
+        received = []
+
+        def drain(seconds):
+            end = time.time() + seconds
+            while time.time() < end:
+                ready, _, _ = select.select([master], [], [], 0.01)
+                if ready:
+                    try:
+                        received.append(os.read(master, 65536))
+                    except OSError:
+                        return
+        try:
+            check(wait_until(lambda: drain(0.01) or b"\x1b[c" in b"".join(received), HANG,
+                             every=0.01), "it never asked for the device attributes")
+            for delay, chunk in answers:
+                drain(delay)
+                os.write(master, chunk)
+            # Long enough for a key's fade-out and closing lines.
+            drain(3.5)
+            if not ends:
+                check(proc.poll() is None, "the answers ended it as a key would")
+                os.write(master, b"q")
+            deadline = time.time() + HANG
+            while proc.poll() is None and time.time() < deadline:
+                drain(0.1)
+            drain(0.2)
+            check(proc.returncode == 0, "exit code %s" % proc.returncode)
+            check(CLOSING_LINES[0].encode() in b"".join(received), "no closing lines")
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+            os.close(master)
+        return lambda: None
+    return run
+
+
 def as_another_user(advert):
     """After su, the terminal belongs to someone else: the advert must work
     on the descriptors it was given, not open the terminal again."""
@@ -411,6 +479,14 @@ def table(advert):
         ("the terminal closes under it", terminal_closes(advert)),
         ("no terminal at all", no_terminal(advert)),
         ("in xterm the picture moves", in_xterm(advert)),
+        ("on a pty, the answers whole", answered(advert, [(0, ANSWERS)])),
+        ("on a pty, the answers late, cut after ESC P", answered(advert, cut(2))),
+        ("on a pty, the answers late, cut after an ESC", answered(advert, cut(ANSWERS.index(b"\x1b[?2026")
+                                                                      + 1))),
+        ("on a pty, the device attributes late in two pieces", answered(advert, cut(len(ANSWERS) - 9))),
+        ("on a pty, the answers late at 9600 baud", answered(advert, at_9600_baud())),
+        ("on a pty, the answers after the wait", answered(advert, [(LATE, ANSWERS)])),
+        ("on a pty, a lone ESC is the Esc key", answered(advert, [(0.6, b"\x1b")], ends=True)),
         ("on a pty, a key: everything undone", in_a_pty(advert)),
     ] + [("on a pty, %s during the %s: everything undone" % (signal.Signals(n).name, phase),
           in_a_pty(advert, n, phase))
