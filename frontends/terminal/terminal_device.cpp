@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-#include "display/emulated/standard_output.h"
+#include "frontends/live/signals.h"
 #include "frontends/process/signal_actions.h"
 
 namespace {
@@ -39,17 +39,33 @@ struct SavedTerminal {
   termios settings;
   int outputFlags;
   volatile sig_atomic_t entered;
+  volatile sig_atomic_t raw;  // the settings are changed, until put back
   volatile sig_atomic_t paletteMode;
 };
-SavedTerminal saved{{}, 0, 0, 0};
+SavedTerminal saved{{}, 0, 0, 0, 0};
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t resumed = 0;
 
+// Waits for the terminal as long as it takes, but gives way to a stop
+// signal (frontends/live/signals.h).
 void Send(const char* bytes, size_t count) {
-  WriteAll(STDOUT_FILENO, reinterpret_cast<const uint8_t*>(bytes), count);
+  WriteWaiting(STDOUT_FILENO, reinterpret_cast<const uint8_t*>(bytes), count);
 }
 
-// Async-signal-safe: only fcntl, write and tcsetattr.
+// The settings back, at once and whatever the terminal still has to show:
+// output waiting to drain would hold a handler on a terminal that has
+// stopped reading. Input not read by now was keys for the advert, which
+// must not reach the shell. Async-signal-safe.
+void RestoreSettings() {
+  fcntl(STDOUT_FILENO, F_SETFL, saved.outputFlags);
+  if (saved.raw != 0) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved.settings);
+    tcflush(STDIN_FILENO, TCIFLUSH);
+    saved.raw = 0;
+  }
+}
+
+// Async-signal-safe: only fcntl, poll, write, tcsetattr and tcflush.
 void RestoreTerminal() {
   if (saved.entered == 0) {
     return;
@@ -61,7 +77,13 @@ void RestoreTerminal() {
     Send(kResetPalette, sizeof kResetPalette - 1);
   }
   Send(kLeaveScreen, sizeof kLeaveScreen - 1);
-  tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved.settings);
+  RestoreSettings();
+}
+
+// A stop signal ends the program while the terminal takes nothing: the
+// settings at least are put back; the screen cannot be.
+void RestoreBeforeStop() {
+  RestoreSettings();
 }
 
 void OnCrash(int number) {
@@ -81,10 +103,14 @@ void EnterRaw() {
   // still signal, as they do for the window's terminal.
   raw.c_lflag &= static_cast<tcflag_t>(~(ECHO | ICANON | IEXTEN));
   raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL | INLCR | IGNCR | ISTRIP));
+  // Ctrl-\ is a key like any other, as it is in the window and on the PC,
+  // rather than SIGQUIT's core dump.
+  raw.c_cc[VQUIT] = _POSIX_VDISABLE;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   // At once, and nothing the terminal sent thrown away: an answer may be
   // on its way.
+  saved.raw = 1;
   tcsetattr(STDIN_FILENO, TCSANOW, &raw);
 }
 
@@ -151,6 +177,7 @@ bool TerminalDevice::Open(std::string& error) {
   }
   InstallHandler(SIGWINCH, OnResize, SA_RESTART);
   InstallHandler(SIGTSTP, OnStop, SA_RESTART);
+  BeforeStopEnds(RestoreBeforeStop);
   return true;
 }
 
@@ -197,8 +224,10 @@ void TerminalDevice::PaletteWillChange() {
 
 void TerminalDevice::Enter() {
   EnterRaw();
-  Send(kEnterScreen, sizeof kEnterScreen - 1);
+  // Entered from here on: a stop signal while the terminal takes nothing
+  // must find the raw settings to undo.
   saved.entered = 1;
+  Send(kEnterScreen, sizeof kEnterScreen - 1);
 }
 
 void TerminalDevice::Leave() {

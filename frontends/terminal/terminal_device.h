@@ -6,8 +6,10 @@
 //
 // It works on standard input and output as they are: keys are read only
 // when the terminal has some, a picture is written without waiting, and
-// the few sequences that enter, leave and ask go out as standard output
-// blocks, so that none of them is lost to a busy terminal.
+// the few sequences that enter, leave and ask wait for the terminal to
+// take them, so that none of them is lost to a busy terminal; a stop
+// signal ends that wait (frontends/live/signals.h), with the terminal's
+// settings put back.
 
 #pragma once
 

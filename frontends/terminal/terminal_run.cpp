@@ -6,6 +6,7 @@
 
 #include "display/emulated/standard_output.h"
 #include "frontends/live/live_run.h"
+#include "frontends/live/signals.h"
 #include "frontends/process/environment.h"
 #include "frontends/terminal/color_choice.h"
 #include "frontends/terminal/terminal_device.h"
@@ -82,6 +83,9 @@ class TerminalShell final : public LiveShell {
   // The closing lines go to the normal screen, the terminal as it was.
   void StandardOutput(const uint8_t* bytes, size_t count) override {
     if (!left_) {
+      // Leaving is part of the closing lines: a stop signal while the
+      // terminal takes neither ends the program as it would during them.
+      BeginClosingLines();
       terminal_.Leave();
       left_ = true;
     }
