@@ -80,9 +80,20 @@ void RestoreTerminal() {
   RestoreSettings();
 }
 
-// A stop signal ends the program while the terminal takes nothing: the
-// settings at least are put back; the screen cannot be.
+// A stop signal ends the program while the terminal may take nothing: the
+// screen is put back where the terminal has room for it now, the settings
+// always.
 void RestoreBeforeStop() {
+  if (saved.entered != 0) {
+    saved.entered = 0;
+    fcntl(STDOUT_FILENO, F_SETFL, saved.outputFlags | O_NONBLOCK);
+    if (saved.paletteMode != 0) {
+      ssize_t ignored = write(STDOUT_FILENO, kResetPalette, sizeof kResetPalette - 1);
+      (void)ignored;
+    }
+    ssize_t ignored = write(STDOUT_FILENO, kLeaveScreen, sizeof kLeaveScreen - 1);
+    (void)ignored;
+  }
   RestoreSettings();
 }
 
@@ -265,6 +276,23 @@ long TerminalDevice::WriteSome(const char* bytes, size_t count) {
     return n;
   }
   return writeErrno == EAGAIN || writeErrno == EINTR ? 0 : -1;
+}
+
+bool TerminalDevice::WaitForRoom(int timeoutMs) {
+  pollfd p{STDOUT_FILENO, POLLOUT, 0};
+  return poll(&p, 1, timeoutMs) > 0 && (p.revents & POLLOUT) != 0;
+}
+
+void TerminalDevice::WriteWhole(const char* bytes, size_t count) {
+  SignalsHeld held({SIGTSTP});
+  if (saved.entered != 0) {
+    Send(bytes, count);
+  }
+}
+
+bool TerminalDevice::WaitForInput(int timeoutMs) {
+  pollfd p{STDIN_FILENO, POLLIN, 0};
+  return poll(&p, 1, timeoutMs) > 0;
 }
 
 long TerminalDevice::ReadSome(uint8_t* bytes, size_t capacity) {

@@ -67,6 +67,16 @@ class TerminalDevice {
   // back); returns how many went, or -1 when the terminal is gone (EIO,
   // hung up).
   long WriteSome(const char* bytes, size_t count);
+  // Waits at most `timeoutMs` for the terminal to have room for more;
+  // false when it had none, or a signal came.
+  bool WaitForRoom(int timeoutMs);
+  // Writes all of bytes[0..count), waiting for the terminal as entering
+  // and leaving do (giving way to a stop signal); nothing while the
+  // advert is off its screen.
+  void WriteWhole(const char* bytes, size_t count);
+  // Waits at most `timeoutMs` for something to read; false if nothing
+  // came, or a signal did.
+  bool WaitForInput(int timeoutMs);
   // Reads what is waiting, without waiting; -1 when the terminal is gone.
   long ReadSome(uint8_t* bytes, size_t capacity);
 

@@ -468,6 +468,7 @@ def table(advert):
          simple(advert, "--terminal", lambda t: t.type("q"), prefix="env -u LANG LC_ALL=POSIX")),
         ("on a terminal of another user's", as_another_user(advert)),
         ("Ctrl-C is a key", simple(advert, "--terminal", lambda t: t.type("C-c"))),
+        ("Ctrl-\\ is a key", simple(advert, "--terminal", lambda t: t.type("C-\\"))),
         ("SIGTERM is a key", simple(advert, "--terminal", send(signal.SIGTERM))),
         ("SIGHUP is a key", simple(advert, "--terminal", send(signal.SIGHUP))),
         ("SIGINT is a key", simple(advert, "--terminal", send(signal.SIGINT))),
