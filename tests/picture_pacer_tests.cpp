@@ -158,3 +158,15 @@ TEST(PicturePacer, LeavingFinishesTheSliceOnItsWayAndNoMore) {
 }
 
 }  // namespace
+
+TEST(PicturePacer, ATerminalThatNeverAnswersIsAskedNoMore) {
+  PicturePacer pacer(true);
+  pacer.NewPicture() = Picture(10);
+  std::string_view bytes = pacer.Sendable(Moment{0});
+  pacer.Sent(bytes.size(), Moment{0});
+  ASSERT_TRUE(pacer.Ready(PicturePacer::kAnswerPatience));
+  pacer.NewPicture() = Picture(10);
+  bytes = pacer.Sendable(PicturePacer::kAnswerPatience);
+  EXPECT_EQ(bytes, Picture(10));
+  EXPECT_FALSE(pacer.Sent(bytes.size(), PicturePacer::kAnswerPatience));
+}

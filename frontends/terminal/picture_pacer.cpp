@@ -31,6 +31,9 @@ bool PicturePacer::Ready(Moment now) const {
 }
 
 std::string& PicturePacer::NewPicture() {
+  if (answerDue_ && !everAnswered_) {
+    asks_ = false;  // given up on, and none ever came: it never answers
+  }
   Drop();
   return picture_;
 }
@@ -48,6 +51,9 @@ void PicturePacer::CutSlice() {
 std::string_view PicturePacer::Sendable(Moment now) {
   if (answerDue_ && now - asked_ < kAnswerPatience) {
     return {};
+  }
+  if (answerDue_ && !everAnswered_) {
+    asks_ = false;  // it never answers this question: pictures as the pty takes them
   }
   answerDue_ = false;
   if (sliceSent_ == slice_.size()) {
@@ -79,6 +85,7 @@ void PicturePacer::Answered(Moment now) {
     return;  // one given up on, come late
   }
   answerDue_ = false;
+  everAnswered_ = true;
   // What the line carried, from the slice's first byte to the answer.
   const auto took = std::max<int64_t>((now - sliceStarted_).count(), 1);
   const double perMicrosecond = static_cast<double>(asking_) / static_cast<double>(took);

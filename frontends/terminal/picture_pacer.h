@@ -30,7 +30,8 @@ class PicturePacer {
   // has been measured.
   static constexpr size_t kSmallestSlice = 2048;
   static constexpr size_t kFirstSlice = 16384;
-  // An answer not come by then was lost: the next slice goes anyway.
+  // An answer not come by then was lost: the next slice goes anyway; a
+  // terminal that has never answered is asked no more.
   static constexpr Moment kAnswerPatience = std::chrono::seconds(5);
 
   explicit PicturePacer(bool asks) : asks_(asks) {}
@@ -71,6 +72,7 @@ class PicturePacer {
   size_t sliceSent_ = 0;  // how much of it went
   size_t limit_ = kFirstSlice;
   bool answerDue_ = false;
+  bool everAnswered_ = false;
   Moment sliceStarted_{0};
   Moment asked_{0};
   size_t asking_ = 0;  // the bytes of the slice whose answer is due

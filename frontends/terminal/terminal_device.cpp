@@ -7,13 +7,16 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "frontends/live/signals.h"
 #include "frontends/process/signal_actions.h"
+#include "frontends/process/whole_number.h"
 
 namespace {
 
@@ -22,6 +25,8 @@ constexpr char kEnterScreen[] = "\033[?1049h\033[?25l";
 // Leaving: synchronized output ended (a picture cut short by a signal),
 // attributes reset, the palette back as it was, the cursor shown, the
 // normal screen back.
+// Ends a sequence cut short, which would otherwise swallow what follows.
+constexpr char kCancelSequence[] = "\x18";
 constexpr char kLeaveScreen[] = "\033[?2026l\033[0m\033[?25h\033[?1049l";
 // Whether the terminal decodes UTF-8: "é" as two bytes, and the cursor's
 // place after it.
@@ -43,6 +48,18 @@ struct SavedTerminal {
   volatile sig_atomic_t paletteMode;
 };
 SavedTerminal saved{{}, 0, 0, 0, 0};
+
+// The palette as it was, as the bytes that set it back: each entry the
+// terminal told, and OSC 104 for those it did not (or the whole palette,
+// where it told none). Prepared before the palette first changes, so that
+// a handler only writes it.
+//
+// An entry as the terminal tells it: "OSC 4 ; 255 ; rgb:ffff/ffff/ffff ST"
+// is 31 bytes; room for longer colour names too.
+constexpr size_t kLongestEntry = 64;
+char paletteBack[static_cast<size_t>(kPaletteEntries) * kLongestEntry + 2048];
+size_t paletteBackSize = 0;
+
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t resumed = 0;
 
@@ -50,6 +67,15 @@ volatile sig_atomic_t resumed = 0;
 // signal (frontends/live/signals.h).
 void Send(const char* bytes, size_t count) {
   WriteWaiting(STDOUT_FILENO, reinterpret_cast<const uint8_t*>(bytes), count);
+}
+
+void SendPaletteBack(bool waiting) {
+  if (waiting) {
+    Send(paletteBack, paletteBackSize);
+  } else {
+    ssize_t ignored = write(STDOUT_FILENO, paletteBack, paletteBackSize);
+    (void)ignored;
+  }
 }
 
 // The settings back, at once and whatever the terminal still has to show:
@@ -74,7 +100,7 @@ void RestoreTerminal() {
   // A signal may have come in the middle of a picture's write.
   fcntl(STDOUT_FILENO, F_SETFL, saved.outputFlags);
   if (saved.paletteMode != 0) {
-    Send(kResetPalette, sizeof kResetPalette - 1);
+    SendPaletteBack(true);
   }
   Send(kLeaveScreen, sizeof kLeaveScreen - 1);
   RestoreSettings();
@@ -88,10 +114,11 @@ void RestoreBeforeStop() {
     saved.entered = 0;
     fcntl(STDOUT_FILENO, F_SETFL, saved.outputFlags | O_NONBLOCK);
     if (saved.paletteMode != 0) {
-      ssize_t ignored = write(STDOUT_FILENO, kResetPalette, sizeof kResetPalette - 1);
-      (void)ignored;
+      SendPaletteBack(false);
     }
-    ssize_t ignored = write(STDOUT_FILENO, kLeaveScreen, sizeof kLeaveScreen - 1);
+    // CAN first: what went of the palette may end inside a sequence.
+    ssize_t ignored = write(STDOUT_FILENO, kCancelSequence, sizeof kCancelSequence - 1);
+    ignored = write(STDOUT_FILENO, kLeaveScreen, sizeof kLeaveScreen - 1);
     (void)ignored;
   }
   RestoreSettings();
@@ -155,6 +182,9 @@ void Take(const TerminalReply& reply, TerminalAnswers& answers) {
         answers.decodesUtf8 = true;
       }
       break;
+    case TerminalReplyKind::kPaletteColor:
+      answers.paletteAnswered = true;
+      break;
     case TerminalReplyKind::kDeviceAttributes:
       answers.deviceAttributes = reply.body;
       answers.answered = true;
@@ -196,14 +226,17 @@ TerminalAnswers TerminalDevice::Ask(TerminalInput& input, int timeoutMs, bool as
                                     std::string& keys) {
   TerminalAnswers answers;
   // XTVERSION, then DECRQM for mode 2026, then (if asked) one two-byte
-  // character in UTF-8 at the top left and where the cursor went, then the
-  // primary device attributes, which every terminal answers, and last.
+  // character in UTF-8 at the top left and where the cursor went, then a
+  // palette entry's colour, then the primary device attributes, which
+  // every terminal answers, and last.
   // The screen is cleared before the first picture.
   std::string questions = "\033[>q\033[?2026$p";
   if (askEncoding) {
     questions += kEncodingQuestion;
     input.ExpectCursorReport();
   }
+  // Whether it tells a palette entry's colour: its first entry's.
+  questions += "\033]4;1;?\033\\";
   questions += "\033[c";
   Send(questions.data(), questions.size());
   std::vector<TerminalReply> replies;
@@ -229,7 +262,65 @@ TerminalAnswers TerminalDevice::Ask(TerminalInput& input, int timeoutMs, bool as
   return answers;
 }
 
-void TerminalDevice::PaletteWillChange() {
+void TerminalDevice::PaletteWillChange(TerminalInput& input, int timeoutMs, std::string& keys) {
+  // Every entry's colour, then the device attributes, whose answer comes
+  // after all the others.
+  std::string questions;
+  for (int e = 0; e < kPaletteEntries; ++e) {
+    questions += "\033]4;" + std::to_string(e) + ";?\033\\";
+  }
+  questions += "\033[c";
+  Send(questions.data(), questions.size());
+  std::string told[kPaletteEntries];
+  bool done = false;
+  std::vector<TerminalReply> replies;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!done) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          deadline - std::chrono::steady_clock::now())
+                          .count();
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) {
+      break;
+    }
+    uint8_t buffer[1024];
+    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n <= 0) {
+      break;
+    }
+    replies.clear();
+    input.Feed(buffer, static_cast<size_t>(n), TerminalNow(), keys, replies);
+    for (const TerminalReply& reply : replies) {
+      done = done || reply.kind == TerminalReplyKind::kDeviceAttributes;
+      if (reply.kind != TerminalReplyKind::kPaletteColor) {
+        continue;
+      }
+      // "index;colour", the colour as the terminal names it.
+      const size_t semicolon = reply.body.find(';');
+      const auto index =
+          ParseWholeNumber(std::string_view(reply.body).substr(0, semicolon), kPaletteEntries - 1);
+      if (semicolon != std::string::npos && index &&
+          reply.body.size() - semicolon < kLongestEntry - 8) {
+        told[*index] = reply.body.substr(semicolon + 1);
+      }
+    }
+  }
+  std::string back;
+  std::string untold;
+  for (int e = 0; e < kPaletteEntries; ++e) {
+    if (told[e].empty()) {
+      untold += (untold.empty() ? "" : ";") + std::to_string(e);
+    } else {
+      back += "\033]4;" + std::to_string(e) + ";" + told[e] + "\033\\";
+    }
+  }
+  if (!untold.empty()) {
+    // OSC 104 with no entries resets them all: the shorter form when none
+    // was told.
+    back += back.empty() ? "\033]104\033\\" : "\033]104;" + untold + "\033\\";
+  }
+  back.copy(paletteBack, std::min(back.size(), sizeof paletteBack));
+  paletteBackSize = std::min(back.size(), sizeof paletteBack);
   saved.paletteMode = 1;
 }
 

@@ -54,8 +54,11 @@ class TerminalDevice {
   // appended to `keys`. Called once, after Enter, before the run.
   TerminalAnswers Ask(TerminalInput& input, int timeoutMs, bool askEncoding, std::string& keys);
 
-  // The pictures will redefine the terminal's palette: leaving resets it.
-  void PaletteWillChange();
+  // The pictures will redefine the terminal's palette: asks for every
+  // entry's colour (waiting at most `timeoutMs`, answers and keys through
+  // `input` as Ask does) so that leaving sets each back as it was; an
+  // entry the terminal did not tell is reset to its default (OSC 104).
+  void PaletteWillChange(TerminalInput& input, int timeoutMs, std::string& keys);
   // Everything back as it was. Safe to call again.
   void Leave();
 

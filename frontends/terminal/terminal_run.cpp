@@ -238,7 +238,7 @@ int RunAdvertInTerminal(std::optional<ColorMode> colors) {
       {answers.version, Environment("XTERM_VERSION"), Environment("TMUX"), Environment("STY")},
       colors);
   if (mode == ColorMode::kPalette) {
-    terminal.PaletteWillChange();
+    terminal.PaletteWillChange(input, kAnswerTimeoutMs, typed);
   }
 
   TerminalShell shell(terminal, input, typed, mode, answers.synchronizedOutput, answers.answered);

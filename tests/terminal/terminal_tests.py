@@ -442,6 +442,75 @@ def answered(advert, answers, ends=False):
     return run
 
 
+def palette_back(advert):
+    """advert --colours palette on a pty that tells each palette entry's
+    colour when asked: leaving must set every entry back to what it told,
+    and reset none to the terminal's defaults."""
+    def run(t):
+        master, slave = pty.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 40, 100, 0, 0))
+        proc = subprocess.Popen([advert, "--terminal", "--colours", "palette"], stdin=slave,
+                                stdout=slave, stderr=subprocess.PIPE, env=t.env,
+                                start_new_session=True)
+        os.close(slave)
+        told = {n: "rgb:%04x/%04x/%04x" % (n * 257, (255 - n) * 257, (n * 7 % 256) * 257)
+                for n in range(256)}
+        received = bytearray()
+        answered = 0
+        try:
+            deadline = time.time() + HANG
+            key_at = None
+            while proc.poll() is None and time.time() < deadline:
+                ready, _, _ = select.select([master], [], [], 0.02)
+                if ready:
+                    try:
+                        received += os.read(master, 65536)
+                    except OSError:
+                        break
+                # Answered as a terminal does, in order, the device
+                # attributes after the colours asked before them.
+                text = bytes(received)
+                while True:
+                    q = [m for m in (text.find(b"\x1b]4;", answered), text.find(b"\x1b[c", answered))
+                         if m >= 0]
+                    if not q:
+                        break
+                    at = min(q)
+                    if text.startswith(b"\x1b[c", at):
+                        os.write(master, b"\x1b[?64;1;2c")
+                        answered = at + 3
+                        continue
+                    end = text.find(b"\x1b\\", at)
+                    if end < 0:
+                        break
+                    body = text[at + 4:end].split(b";")
+                    if len(body) == 2 and body[1] == b"?":
+                        n = int(body[0])
+                        os.write(master, b"\x1b]4;%d;%s\x1b\\" % (n, told[n].encode()))
+                    answered = end + 2
+                if key_at is None and len(received) > 20000:
+                    key_at = time.time() + 1.5
+                if key_at and time.time() > key_at:
+                    os.write(master, b"q")
+                    key_at = float("inf")
+            check(proc.poll() == 0, "it did not end with 0")
+            out = bytes(received)
+            check(b"\x1b]104" not in out, "the palette was reset to the terminal's defaults")
+            lines = out.find(CLOSING_LINES[0].encode())
+            check(lines > 0, "no closing lines")
+            for n in range(256):
+                last = out.rfind(b"\x1b]4;%d;" % n, 0, lines)
+                got = out[last:out.find(b"\x1b\\", last)].split(b";")[-1].decode()
+                check(got == told[n], "entry %d was left %s, not %s" % (n, got, told[n]))
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+            os.close(master)
+        return lambda: None
+    return run
+
+
 def as_another_user(advert):
     """After su, the terminal belongs to someone else: the advert must work
     on the descriptors it was given, not open the terminal again."""
@@ -489,6 +558,7 @@ def table(advert):
         ("on a pty, the answers after the wait", answered(advert, [(LATE, ANSWERS)])),
         ("on a pty, a lone ESC is the Esc key", answered(advert, [(0.6, b"\x1b")], ends=True)),
         ("on a pty, a key: everything undone", in_a_pty(advert)),
+        ("on a pty that tells its palette, the palette set back", palette_back(advert)),
     ] + [("on a pty, %s during the %s: everything undone" % (signal.Signals(n).name, phase),
           in_a_pty(advert, n, phase))
          for n in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
