@@ -22,12 +22,16 @@ namespace {
 
 // What entering does to the screen and leaving undoes, in that order.
 constexpr char kEnterScreen[] = "\033[?1049h\033[?25l";
-// Leaving: synchronized output ended (a picture cut short by a signal),
-// attributes reset, the palette back as it was, the cursor shown, the
-// normal screen back.
 // Ends a sequence cut short, which would otherwise swallow what follows.
 constexpr char kCancelSequence[] = "\x18";
-constexpr char kLeaveScreen[] = "\033[?2026l\033[0m\033[?25h\033[?1049l";
+// Leaving: synchronized output ended (a picture cut short by a signal),
+// attributes reset, the screen cleared and the cursor home, the cursor
+// shown, the normal screen back. The clearing is for a terminal without
+// an alternate screen (GNU screen by default, the Linux console), where
+// the picture would stay and the closing lines begin wherever the last
+// cell left the cursor; elsewhere it clears only the alternate screen,
+// which is going, and the normal screen's cursor comes back as it was.
+constexpr char kLeaveScreen[] = "\033[?2026l\033[0m\033[H\033[2J\033[?25h\033[?1049l";
 // Whether the terminal decodes UTF-8: "é" as two bytes, and the cursor's
 // place after it.
 constexpr char kEncodingQuestion[] = "\033[H\xC3\xA9\033[6n";

@@ -442,6 +442,32 @@ def answered(advert, answers, ends=False):
     return run
 
 
+def in_gnu_screen(advert):
+    """In GNU screen, which by default has no alternate screen: once it has
+    ended, no picture is left and the closing lines begin at column 1."""
+    def run(t):
+        if shutil.which("screen") is None:
+            raise Skip("GNU screen is not installed")
+        rc = os.path.join(t.work, "screenrc")
+        with open(rc, "w") as f:
+            f.write("altscreen off\nstartup_message off\n")
+        script = "%s --terminal; sleep 30" % shlex.quote(advert)
+        t.command("SCREENDIR=%s screen -c %s sh -c %s" % (shlex.quote(t.work), shlex.quote(rc),
+                                                         shlex.quote(script)))
+        t.wait_for(lambda s: "▀" in s, "no picture")
+        time.sleep(1.5)
+        t.type("q")
+        t.wait_for(lambda s: CLOSING_LINES[0] in s, "no closing lines")
+        time.sleep(0.5)
+        lines = t.screen().splitlines()
+        check(not any("▀" in line for line in lines), "the picture stayed:\n%s" % t.screen())
+        for text in CLOSING_LINES:
+            check(any(line.startswith(text) for line in lines),
+                  "%r does not begin a line:\n%s" % (text, t.screen()))
+        return lambda: None
+    return run
+
+
 def palette_back(advert):
     """advert --colours palette on a pty that tells each palette entry's
     colour when asked: leaving must set every entry back to what it told,
@@ -559,6 +585,7 @@ def table(advert):
         ("on a pty, a lone ESC is the Esc key", answered(advert, [(0.6, b"\x1b")], ends=True)),
         ("on a pty, a key: everything undone", in_a_pty(advert)),
         ("on a pty that tells its palette, the palette set back", palette_back(advert)),
+        ("in GNU screen, with no alternate screen, the screen cleared", in_gnu_screen(advert)),
     ] + [("on a pty, %s during the %s: everything undone" % (signal.Signals(n).name, phase),
           in_a_pty(advert, n, phase))
          for n in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
