@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -189,6 +190,18 @@ void Take(const TerminalReply& reply, TerminalAnswers& answers) {
     case TerminalReplyKind::kPaletteColor:
       answers.paletteAnswered = true;
       break;
+    case TerminalReplyKind::kWindowReport: {
+      // 6 ; height ; width: a cell's size in pixels, where the pty's size
+      // did not give it.
+      int height = 0, width = 0;
+      if (answers.cellWidth == 0 &&
+          std::sscanf(reply.body.c_str(), "6;%d;%d", &height, &width) == 2 && height > 0 &&
+          width > 0) {
+        answers.cellWidth = width;
+        answers.cellHeight = height;
+      }
+      break;
+    }
     case TerminalReplyKind::kDeviceAttributes:
       answers.deviceAttributes = reply.body;
       answers.answered = true;
@@ -239,10 +252,20 @@ TerminalAnswers TerminalDevice::Ask(TerminalInput& input, int timeoutMs, bool as
     questions += kEncodingQuestion;
     input.ExpectCursorReport();
   }
-  // Whether it tells a palette entry's colour: its first entry's.
+  // Whether it tells a palette entry's colour: its first entry's; and a
+  // cell's size in pixels, where the pty does not say.
   questions += "\033]4;1;?\033\\";
+  questions += "\033[16t";
   questions += "\033[c";
   Send(questions.data(), questions.size());
+  // The pty's size in pixels, where the terminal sets it, over its size
+  // in cells.
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0 &&
+      size.ws_xpixel >= size.ws_col && size.ws_ypixel >= size.ws_row) {
+    answers.cellWidth = size.ws_xpixel / size.ws_col;
+    answers.cellHeight = size.ws_ypixel / size.ws_row;
+  }
   std::vector<TerminalReply> replies;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (!answers.answered) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "display/emulated/standard_output.h"
@@ -224,6 +225,14 @@ int RunAdvertInTerminal(std::optional<ColorMode> colors) {
   std::string error;
   if (!terminal.Open(error)) {
     std::fprintf(stderr, "advert: %s\n", error.c_str());
+    return 1;
+  }
+  // A terminal that says it takes no escape sequences (an editor's shell
+  // buffer, a serial console set so) would show them as text.
+  const std::string_view term = Environment("TERM");
+  if (term.empty() || term == "dumb") {
+    std::fprintf(stderr, "advert: %s: the terminal cannot show the picture\n",
+                 term.empty() ? "TERM is not set" : "TERM is dumb");
     return 1;
   }
   terminal.Enter();

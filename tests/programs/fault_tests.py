@@ -215,7 +215,8 @@ def terminal_stalled(ctx, number, moment):
         except BlockingIOError:
             pass
         os.close(filler)
-    proc = subprocess.Popen([ctx["advert"], "--terminal"], env=without_a_display(),
+    proc = subprocess.Popen([ctx["advert"], "--terminal"],
+                            env=without_a_display(TERM="xterm-256color"),
                             stdin=slave, stdout=slave, stderr=subprocess.PIPE,
                             start_new_session=True)
     try:

@@ -254,6 +254,38 @@ def no_terminal(advert):
     return run
 
 
+def refused(advert, term):
+    """On a pty with TERM `term` (None: not set): a one-line refusal, exit
+    code 1, and nothing sent to the terminal."""
+    def run(t):
+        master, slave = pty.openpty()
+        env = dict(t.env)
+        env.pop("TERM")
+        if term is not None:
+            env["TERM"] = term
+        proc = subprocess.Popen([advert, "--terminal"], stdin=slave, stdout=slave,
+                                stderr=subprocess.PIPE, env=env)
+        os.close(slave)
+        try:
+            err = proc.communicate(timeout=HANG)[1].decode()
+            sent = b""
+            while select.select([master], [], [], 0.1)[0]:
+                try:
+                    sent += os.read(master, 4096)
+                except OSError:
+                    break
+            check(proc.returncode == 1, "exit code %d" % proc.returncode)
+            check(len(err.splitlines()) == 1 and "TERM" in err, "standard error was %r" % err)
+            check(sent == b"", "the terminal was sent %r" % sent[:80])
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+            os.close(master)
+        return lambda: None
+    return run
+
+
 def terminal_closes(advert):
     def run(t):
         start(t, advert, "--terminal")
@@ -574,6 +606,8 @@ def table(advert):
         ("a terminal too small shows black and still ends", too_small(advert)),
         ("the terminal closes under it", terminal_closes(advert)),
         ("no terminal at all", no_terminal(advert)),
+        ("TERM=dumb: a one-line refusal", refused(advert, "dumb")),
+        ("TERM not set: a one-line refusal", refused(advert, None)),
         ("in xterm the picture moves", in_xterm(advert)),
         ("on a pty, the answers whole", answered(advert, [(0, ANSWERS)])),
         ("on a pty, the answers late, cut after ESC P", answered(advert, cut(2))),
