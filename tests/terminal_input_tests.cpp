@@ -162,6 +162,10 @@ TEST(TerminalInput, KeysThatBeginAsARepliesDo) {
        1},
       {"Esc just before a reply", {{Moment{0}, "\033"}, {milliseconds(5), "\033[?64;1c"}}, esc, 1},
       {"a key and a reply in one read", {{Moment{0}, "a\033[?2026;2$yb"}}, "ab", 1},
+      {"a palette entry ended by the next reply's escape, as rxvt-unicode ends it",
+       {{Moment{0}, "\033]4;1;rgb:cdcd/0000/0000\033\033[?1;2c"}},
+       "",
+       2},
       {"a reply cut short is let go, no key", {{Moment{0}, "\033P>|XTer"}}, "", 0},
       {"a device attributes answer cut short is let go", {{Moment{0}, "\033[?64;1"}}, "", 0},
   };

@@ -98,7 +98,9 @@ size_t StringEnd(std::string_view text, size_t from, size_t& bodyEnd) {
         return 0;
       }
       bodyEnd = at;
-      return at + 2;  // ST, or a string cut by another escape: ends here either way
+      // ST; or an escape alone, which is how rxvt-unicode ends its
+      // answers.
+      return text[at + 1] == '\\' ? at + 2 : at + 1;
     }
   }
   return 0;

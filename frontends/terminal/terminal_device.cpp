@@ -254,7 +254,7 @@ TerminalAnswers TerminalDevice::Ask(TerminalInput& input, int timeoutMs, bool as
   }
   // Whether it tells a palette entry's colour: its first entry's; and a
   // cell's size in pixels, where the pty does not say.
-  questions += "\033]4;1;?\033\\";
+  questions += "\033]4;1;?\a";
   questions += "\033[16t";
   questions += "\033[c";
   Send(questions.data(), questions.size());
@@ -294,7 +294,7 @@ void TerminalDevice::PaletteWillChange(TerminalInput& input, int timeoutMs, std:
   // after all the others.
   std::string questions;
   for (int e = 0; e < kPaletteEntries; ++e) {
-    questions += "\033]4;" + std::to_string(e) + ";?\033\\";
+    questions += "\033]4;" + std::to_string(e) + ";?\a";
   }
   questions += "\033[c";
   Send(questions.data(), questions.size());
