@@ -335,16 +335,21 @@ void TerminalDevice::PaletteWillChange(TerminalInput& input, int timeoutMs, std:
   std::string back;
   std::string untold;
   for (int e = 0; e < kPaletteEntries; ++e) {
+    const std::string number = std::to_string(e);
     if (told[e].empty()) {
-      untold += (untold.empty() ? "" : ";") + std::to_string(e);
+      untold.append(untold.empty() ? "" : ";").append(number);
     } else {
-      back += "\033]4;" + std::to_string(e) + ";" + told[e] + "\033\\";
+      back.append("\033]4;").append(number).append(";").append(told[e]).append("\033\\");
     }
   }
   if (!untold.empty()) {
     // OSC 104 with no entries resets them all: the shorter form when none
     // was told.
-    back += back.empty() ? "\033]104\033\\" : "\033]104;" + untold + "\033\\";
+    if (back.empty()) {
+      back = "\033]104\033\\";
+    } else {
+      back.append("\033]104;").append(untold).append("\033\\");
+    }
   }
   back.copy(paletteBack, std::min(back.size(), sizeof paletteBack));
   paletteBackSize = std::min(back.size(), sizeof paletteBack);

@@ -538,20 +538,26 @@ def palette_back(advert):
                         os.write(master, b"\x1b[?64;1;2c")
                         answered = at + 3
                         continue
-                    end = text.find(b"\x1b\\", at)
-                    if end < 0:
+                    ends = [e for e in (text.find(b"\x1b\\", at), text.find(b"\a", at)) if e >= 0]
+                    if not ends:
                         break
+                    end = min(ends)
                     body = text[at + 4:end].split(b";")
                     if len(body) == 2 and body[1] == b"?":
                         n = int(body[0])
                         os.write(master, b"\x1b]4;%d;%s\x1b\\" % (n, told[n].encode()))
-                    answered = end + 2
+                    answered = end + (1 if text[end:end + 1] == b"\a" else 2)
                 if key_at is None and len(received) > 20000:
                     key_at = time.time() + 1.5
                 if key_at and time.time() > key_at:
                     os.write(master, b"q")
                     key_at = float("inf")
             check(proc.poll() == 0, "it did not end with 0")
+            while select.select([master], [], [], 0.2)[0]:  # what it wrote last
+                try:
+                    received += os.read(master, 65536)
+                except OSError:
+                    break
             out = bytes(received)
             check(b"\x1b]104" not in out, "the palette was reset to the terminal's defaults")
             lines = out.find(CLOSING_LINES[0].encode())
