@@ -31,12 +31,24 @@ TEST(AdvertCommandLine, OptionsAndTheirMistakes) {
   EXPECT_TRUE(ParseAdvertOptions({"--help"}, error)->help);
   EXPECT_TRUE(ParseAdvertOptions({"--version"}, error)->version);
   EXPECT_TRUE(ParseAdvertOptions({}, error));
+  // Each option with a value in both forms.
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--colours=palette"},
+                                               {"--colors", "palette"},
+                                               {"--colors=palette"}}) {
+    const auto withValue = ParseAdvertOptions(args, error);
+    ASSERT_TRUE(withValue) << args[0] << ": " << error;
+    EXPECT_EQ(withValue->colors, ColorMode::kPalette) << args[0];
+  }
   struct Case {
     std::vector<std::string> args;
     const char* says;
   } mistakes[] = {
       {{"--window", "--terminal"}, "give one"},
       {{"--colours"}, "needs a value"},
+      {{"--colours="}, "palette or direct"},
+      {{"--colours=sepia"}, "palette or direct"},
+      {{"--terminal=yes"}, "takes no value"},
+      {{"--fast=1"}, "unknown argument"},
       {{"--colours", "sepia"}, "palette or direct"},
       {{"--window", "--colours", "palette"}, "for the terminal"},
       {{"--fast"}, "unknown argument"},

@@ -123,6 +123,9 @@ TEST(RecordOptions, RefusesWhatItCannotDoAndSaysWhy) {
       {{"--frames", "1", "a.raw", "b.raw"}, "one output file"},
       {{"--wat", "a.raw"}, "unknown option"},
       {{"--from"}, "needs a value"},
+      {{"--from=", "--frames=1", "a.y4m"}, "whole number"},
+      {{"--force=yes", "--frames=1", "a.y4m"}, "takes no value"},
+      {{"--format=bmp", "a.bmp"}, "unknown format"},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -140,6 +143,9 @@ TEST(RecordOptions, TakesTheFormatFromTheEndingAndSecondsAtTheRetraceRate) {
   EXPECT_EQ(Parse({"--frames", "2", "dir.gif/a.gif"}).format, OutputFormat::kGif);
   EXPECT_EQ(Parse({"--frames", "2", "--format", "raw", "a.gif"}).format, OutputFormat::kRaw);
   EXPECT_EQ(Parse({"--seconds", "1", "a.y4m"}).retraces, 70u);
+  EXPECT_EQ(Parse({"--seconds=1", "a.y4m"}).retraces, 70u);
+  EXPECT_EQ(Parse({"--frames=2", "--format=raw", "a=b.gif"}).format, OutputFormat::kRaw);
+  EXPECT_EQ(Parse({"--frames=2", "--format=raw", "a=b.gif"}).output, "a=b.gif");
   EXPECT_EQ(Parse({"--seconds", "10", "a.y4m"}).retraces, 701u);
   EXPECT_EQ(Parse({"--seconds", "0.001", "a.y4m"}).retraces, 1u);
   EXPECT_EQ(Parse({"--seconds", "1.5", "a.y4m"}).retraces, 105u);

@@ -7,7 +7,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "advert/advert.h"
 #include "display/emulated/emulated_pc.h"
@@ -88,4 +90,57 @@ TEST(SignalsDeathTest, OnceTheRunIsOverTheStopSignalsActAsByDefault) {
     EXPECT_EXIT(RunRaising(number, Moment::kAfterTheRun), testing::KilledBySignal(number), "")
         << strsignal(number);
   }
+}
+
+namespace {
+
+// A pipe nobody reads, full: a write to it waits for ever.
+int FullPipe() {
+  int ends[2];
+  if (pipe(ends) != 0) {
+    _exit(2);
+  }
+  fcntl(ends[1], F_SETFL, O_NONBLOCK);
+  const char block[4096] = {};
+  while (write(ends[1], block, sizeof block) > 0) {
+  }
+  fcntl(ends[1], F_SETFL, 0);
+  return ends[1];
+}
+
+// Waits to write to a reader that takes nothing, with `number` raised
+// before the write begins (`early`) or while it waits. Exits with 0 if the
+// write let it live.
+[[noreturn]] void WaitForAReaderRaising(int number, bool early) {
+  InstallSignalHandlers();
+  const int out = FullPipe();
+  if (early) {
+    raise(number);
+    if (!TakeSignalAsKey()) {
+      _exit(1);
+    }
+  } else {
+    std::thread([number] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      kill(getpid(), number);
+    }).detach();
+  }
+  const uint8_t byte = 0;
+  WriteWaiting(out, &byte, 1);
+  _exit(kRunEnded);
+}
+
+}  // namespace
+
+TEST(SignalsDeathTest, AStopSignalEndsAWriteThatWaitsForItsReader) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+    EXPECT_EXIT(WaitForAReaderRaising(number, false), testing::KilledBySignal(number), "")
+        << strsignal(number);
+  }
+}
+
+TEST(SignalsDeathTest, AStopTakenAsAKeyEndsAWriteWhoseReaderTakesNothing) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(WaitForAReaderRaising(SIGTERM, true), testing::KilledBySignal(SIGTERM), "");
 }

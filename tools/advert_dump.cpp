@@ -19,11 +19,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "advert_version.h"
 #include "display/emulated/emulated_pc.h"
+#include "frontends/process/long_options.h"
 #include "frontends/process/standard_descriptors.h"
 #include "frontends/process/whole_number.h"
 #include "frontends/steps/column_steps.h"
@@ -80,15 +82,21 @@ int main(int argc, char** argv) {
     return 1;
   }
   PcRom rom = PcRom::Builtin();
+  const std::vector<std::string> args(argv + 1, argv + argc);
   const char* count = nullptr;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--version") {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const OptionWord word = SplitOptionWord(args[i]);
+    const std::string& arg = word.name;
+    if (arg == "--version" && !word.value) {
       std::printf("advert-dump %s\n", kAdvertVersion);
       return 0;
     }
-    if ((arg == "--font" || arg == "--palette") && i + 1 < argc) {
-      const char* path = argv[++i];
+    if (arg == "--font" || arg == "--palette") {
+      const std::optional<std::string> value = OptionValue(word, args, i);
+      if (!value) {
+        Usage(arg + " needs a file");
+      }
+      const char* path = value->c_str();
       if (arg == "--font") {
         const auto bytes = ReadExactly(path, sizeof rom.font, "character set");
         std::memcpy(rom.font, bytes.data(), bytes.size());
@@ -97,9 +105,9 @@ int main(int argc, char** argv) {
         std::memcpy(&rom.defaultPalette, bytes.data(), bytes.size());
       }
     } else if (count == nullptr && !arg.empty() && arg[0] != '-') {
-      count = argv[i];
+      count = args[i].c_str();
     } else {
-      Usage("unexpected argument '" + arg + "'");
+      Usage("unexpected argument '" + args[i] + "'");
     }
   }
   if (count == nullptr) {

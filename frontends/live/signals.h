@@ -5,8 +5,22 @@
 // code 255, as Ctrl-C does on DOS; once they are written, all three act as
 // by default. SIGPIPE is ignored, so a closed standard output is only a
 // failed write.
+//
+// A write that waits for its reader (WriteWaiting: a terminal's entering,
+// leaving and questions) gives way to a stop signal: one that comes while
+// it waits ends the program as it would during the closing lines, since
+// the run cannot go on to take it as a key; one that came earlier and was
+// taken as a key ends it once the reader has taken nothing for a while.
 
 #pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+
+// How long a write waits for a reader that takes nothing once a stop
+// signal has asked the program to end.
+inline constexpr std::chrono::milliseconds kReaderPatienceAfterStop{1000};
 
 // Installs the handlers. Called first thing in main, so that no stop
 // signal finds the program without them.
@@ -22,3 +36,12 @@ void BeginClosingLines();
 // Called after the last byte of them: the run is over, and the stop
 // signals act as by default again.
 void EndOfRun();
+
+// What a front end puts back before a stop signal ends the program (the
+// terminal's settings); called from the handler, so async-signal-safe.
+// Nothing by default.
+void BeforeStopEnds(void (*restore)());
+
+// Writes all of bytes[0..count) to `fd`, which may block, waiting for its
+// reader as said above; stops at the first error. Async-signal-safe.
+void WriteWaiting(int fd, const uint8_t* bytes, size_t count);

@@ -1,5 +1,7 @@
 #include "frontends/main/command_line.h"
 
+#include "frontends/process/long_options.h"
+
 const char* AdvertUsage() {
   return "usage: advert [--window | --terminal] [--colours palette|direct]\n"
          "\n"
@@ -27,7 +29,15 @@ std::optional<AdvertOptions> ParseAdvertOptions(const std::vector<std::string>& 
                                                 std::string& error) {
   AdvertOptions o;
   for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
+    const OptionWord word = SplitOptionWord(args[i]);
+    const std::string& a = word.name;
+    const bool takesValue = a == "--colours" || a == "--colors";
+    const bool flag =
+        a == "--help" || a == "-h" || a == "--version" || a == "--window" || a == "--terminal";
+    if (word.value && flag) {
+      error = a + " takes no value";
+      return std::nullopt;
+    }
     if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--version") {
@@ -39,18 +49,18 @@ std::optional<AdvertOptions> ParseAdvertOptions(const std::vector<std::string>& 
         return std::nullopt;
       }
       o.forced = f;
-    } else if (a == "--colours" || a == "--colors") {
-      if (i + 1 >= args.size()) {
+    } else if (takesValue) {
+      const std::optional<std::string> v = OptionValue(word, args, i);
+      if (!v) {
         error = a + " needs a value: palette or direct";
         return std::nullopt;
       }
-      const std::string& v = args[++i];
-      if (v == "palette") {
+      if (*v == "palette") {
         o.colors = ColorMode::kPalette;
-      } else if (v == "direct") {
+      } else if (*v == "direct") {
         o.colors = ColorMode::kDirect;
       } else {
-        error = "unknown colours '" + v + "': palette or direct";
+        error = "unknown colours '" + *v + "': palette or direct";
         return std::nullopt;
       }
     } else {

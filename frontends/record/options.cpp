@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "display/emulated/vga_timing.h"
+#include "frontends/process/long_options.h"
 #include "frontends/process/whole_number.h"
 
 const char* RecordUsage() {
@@ -118,13 +119,15 @@ std::optional<RecordOptions> ParseRecordOptions(const std::vector<std::string>& 
   std::optional<double> seconds;
   bool haveOutput = false;
   for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
+    const OptionWord word = SplitOptionWord(args[i]);
+    const std::string& a = word.name;
     auto value = [&](std::string& into) {
-      if (i + 1 >= args.size()) {
+      const std::optional<std::string> v = OptionValue(word, args, i);
+      if (!v) {
         error = a + " needs a value";
         return false;
       }
-      into = args[++i];
+      into = *v;
       return true;
     };
     auto count = [&](uint64_t& into) {
@@ -140,6 +143,11 @@ std::optional<RecordOptions> ParseRecordOptions(const std::vector<std::string>& 
     };
     std::string text;
     uint64_t n = 0;
+    const bool flag = a == "--help" || a == "--version" || a == "--force" || a == "--4:3";
+    if (word.value && flag) {
+      error = a + " takes no value";
+      return std::nullopt;
+    }
     if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--version") {

@@ -7,25 +7,36 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
-#include "display/emulated/standard_output.h"
+#include "frontends/live/signals.h"
 #include "frontends/process/signal_actions.h"
+#include "frontends/process/whole_number.h"
 
 namespace {
 
 // What entering does to the screen and leaving undoes, in that order.
 constexpr char kEnterScreen[] = "\033[?1049h\033[?25l";
+// Ends a sequence cut short, which would otherwise swallow what follows.
+constexpr char kCancelSequence[] = "\x18";
 // Leaving: synchronized output ended (a picture cut short by a signal),
-// attributes reset, the palette back as it was, the cursor shown, the
-// normal screen back.
-constexpr char kLeaveScreen[] = "\033[?2026l\033[0m\033[?25h\033[?1049l";
+// attributes reset, the screen cleared and the cursor home, the cursor
+// shown, the normal screen back. The clearing is for a terminal without
+// an alternate screen (GNU screen by default, the Linux console), where
+// the picture would stay and the closing lines begin wherever the last
+// cell left the cursor; elsewhere it clears only the alternate screen,
+// which is going, and the normal screen's cursor comes back as it was.
+constexpr char kLeaveScreen[] = "\033[?2026l\033[0m\033[H\033[2J\033[?25h\033[?1049l";
 // Whether the terminal decodes UTF-8: "é" as two bytes, and the cursor's
 // place after it.
 constexpr char kEncodingQuestion[] = "\033[H\xC3\xA9\033[6n";
-constexpr char kCursorInSecondColumn[] = "\033[1;2R";
+constexpr char kCursorInSecondColumn[] = "1;2";
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGQUIT};
 
 // The terminal as it was, for the handlers: plain data, set before any
@@ -38,17 +49,54 @@ struct SavedTerminal {
   termios settings;
   int outputFlags;
   volatile sig_atomic_t entered;
+  volatile sig_atomic_t raw;  // the settings are changed, until put back
   volatile sig_atomic_t paletteMode;
 };
-SavedTerminal saved{{}, 0, 0, 0};
+SavedTerminal saved{{}, 0, 0, 0, 0};
+
+// The palette as it was, as the bytes that set it back: each entry the
+// terminal told, and OSC 104 for those it did not (or the whole palette,
+// where it told none). Prepared before the palette first changes, so that
+// a handler only writes it.
+//
+// An entry as the terminal tells it: "OSC 4 ; 255 ; rgb:ffff/ffff/ffff ST"
+// is 31 bytes; room for longer colour names too.
+constexpr size_t kLongestEntry = 64;
+char paletteBack[static_cast<size_t>(kPaletteEntries) * kLongestEntry + 2048];
+size_t paletteBackSize = 0;
+
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t resumed = 0;
 
+// Waits for the terminal as long as it takes, but gives way to a stop
+// signal (frontends/live/signals.h).
 void Send(const char* bytes, size_t count) {
-  WriteAll(STDOUT_FILENO, reinterpret_cast<const uint8_t*>(bytes), count);
+  WriteWaiting(STDOUT_FILENO, reinterpret_cast<const uint8_t*>(bytes), count);
 }
 
-// Async-signal-safe: only fcntl, write and tcsetattr.
+void SendPaletteBack(bool waiting) {
+  if (waiting) {
+    Send(paletteBack, paletteBackSize);
+  } else {
+    ssize_t ignored = write(STDOUT_FILENO, paletteBack, paletteBackSize);
+    (void)ignored;
+  }
+}
+
+// The settings back, at once and whatever the terminal still has to show:
+// output waiting to drain would hold a handler on a terminal that has
+// stopped reading. Input not read by now was keys for the advert, which
+// must not reach the shell. Async-signal-safe.
+void RestoreSettings() {
+  fcntl(STDOUT_FILENO, F_SETFL, saved.outputFlags);
+  if (saved.raw != 0) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved.settings);
+    tcflush(STDIN_FILENO, TCIFLUSH);
+    saved.raw = 0;
+  }
+}
+
+// Async-signal-safe: only fcntl, poll, write, tcsetattr and tcflush.
 void RestoreTerminal() {
   if (saved.entered == 0) {
     return;
@@ -57,10 +105,28 @@ void RestoreTerminal() {
   // A signal may have come in the middle of a picture's write.
   fcntl(STDOUT_FILENO, F_SETFL, saved.outputFlags);
   if (saved.paletteMode != 0) {
-    Send(kResetPalette, sizeof kResetPalette - 1);
+    SendPaletteBack(true);
   }
   Send(kLeaveScreen, sizeof kLeaveScreen - 1);
-  tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved.settings);
+  RestoreSettings();
+}
+
+// A stop signal ends the program while the terminal may take nothing: the
+// screen is put back where the terminal has room for it now, the settings
+// always.
+void RestoreBeforeStop() {
+  if (saved.entered != 0) {
+    saved.entered = 0;
+    fcntl(STDOUT_FILENO, F_SETFL, saved.outputFlags | O_NONBLOCK);
+    if (saved.paletteMode != 0) {
+      SendPaletteBack(false);
+    }
+    // CAN first: what went of the palette may end inside a sequence.
+    ssize_t ignored = write(STDOUT_FILENO, kCancelSequence, sizeof kCancelSequence - 1);
+    ignored = write(STDOUT_FILENO, kLeaveScreen, sizeof kLeaveScreen - 1);
+    (void)ignored;
+  }
+  RestoreSettings();
 }
 
 void OnCrash(int number) {
@@ -80,9 +146,15 @@ void EnterRaw() {
   // still signal, as they do for the window's terminal.
   raw.c_lflag &= static_cast<tcflag_t>(~(ECHO | ICANON | IEXTEN));
   raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL | INLCR | IGNCR | ISTRIP));
+  // Ctrl-\ is a key like any other, as it is in the window and on the PC,
+  // rather than SIGQUIT's core dump.
+  raw.c_cc[VQUIT] = _POSIX_VDISABLE;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
+  // At once, and nothing the terminal sent thrown away: an answer may be
+  // on its way.
+  saved.raw = 1;
+  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
 }
 
 void OnStop(int) {
@@ -97,7 +169,54 @@ void OnStop(int) {
   errno = savedErrno;
 }
 
+void Take(const TerminalReply& reply, TerminalAnswers& answers) {
+  switch (reply.kind) {
+    case TerminalReplyKind::kVersion:
+      answers.version = reply.body;
+      break;
+    case TerminalReplyKind::kModeReport:
+      // Mode 2026 set (1) or reset (2): the terminal has it.
+      if (reply.body == "2026;1" || reply.body == "2026;2") {
+        answers.synchronizedOutput = true;
+      }
+      break;
+    case TerminalReplyKind::kCursorPosition:
+      // A terminal that decodes UTF-8 took the character as one, and the
+      // cursor is in the second column.
+      if (reply.body == kCursorInSecondColumn) {
+        answers.decodesUtf8 = true;
+      }
+      break;
+    case TerminalReplyKind::kPaletteColor:
+      answers.paletteAnswered = true;
+      break;
+    case TerminalReplyKind::kWindowReport: {
+      // 6 ; height ; width: a cell's size in pixels, where the pty's size
+      // did not give it.
+      int height = 0, width = 0;
+      if (answers.cellWidth == 0 &&
+          std::sscanf(reply.body.c_str(), "6;%d;%d", &height, &width) == 2 && height > 0 &&
+          width > 0) {
+        answers.cellWidth = width;
+        answers.cellHeight = height;
+      }
+      break;
+    }
+    case TerminalReplyKind::kDeviceAttributes:
+      answers.deviceAttributes = reply.body;
+      answers.answered = true;
+      break;
+    default:
+      break;
+  }
+}
+
 }  // namespace
+
+TerminalInput::Moment TerminalNow() {
+  return std::chrono::duration_cast<TerminalInput::Moment>(
+      std::chrono::steady_clock::now().time_since_epoch());
+}
 
 bool TerminalDevice::Open(std::string& error) {
   if (isatty(STDIN_FILENO) != 1 || isatty(STDOUT_FILENO) != 1) {
@@ -116,24 +235,74 @@ bool TerminalDevice::Open(std::string& error) {
   }
   InstallHandler(SIGWINCH, OnResize, SA_RESTART);
   InstallHandler(SIGTSTP, OnStop, SA_RESTART);
+  BeforeStopEnds(RestoreBeforeStop);
   return true;
 }
 
-TerminalAnswers TerminalDevice::Ask(int timeoutMs, bool askEncoding) {
+TerminalAnswers TerminalDevice::Ask(TerminalInput& input, int timeoutMs, bool askEncoding,
+                                    std::string& keys) {
   TerminalAnswers answers;
   // XTVERSION, then DECRQM for mode 2026, then (if asked) one two-byte
-  // character in UTF-8 at the top left and where the cursor went, then the
-  // primary device attributes, which every terminal answers, and last.
+  // character in UTF-8 at the top left and where the cursor went, then a
+  // palette entry's colour, then the primary device attributes, which
+  // every terminal answers, and last.
   // The screen is cleared before the first picture.
   std::string questions = "\033[>q\033[?2026$p";
   if (askEncoding) {
     questions += kEncodingQuestion;
+    input.ExpectCursorReport();
+  }
+  // Whether it tells a palette entry's colour: its first entry's; and a
+  // cell's size in pixels, where the pty does not say.
+  questions += "\033]4;1;?\a";
+  questions += "\033[16t";
+  questions += "\033[c";
+  Send(questions.data(), questions.size());
+  // The pty's size in pixels, where the terminal sets it, over its size
+  // in cells.
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0 &&
+      size.ws_xpixel >= size.ws_col && size.ws_ypixel >= size.ws_row) {
+    answers.cellWidth = size.ws_xpixel / size.ws_col;
+    answers.cellHeight = size.ws_ypixel / size.ws_row;
+  }
+  std::vector<TerminalReply> replies;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!answers.answered) {
+    const auto now = std::chrono::steady_clock::now();
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) {
+      break;
+    }
+    uint8_t buffer[256];
+    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n <= 0) {
+      break;
+    }
+    replies.clear();
+    input.Feed(buffer, static_cast<size_t>(n), TerminalNow(), keys, replies);
+    for (const TerminalReply& reply : replies) {
+      Take(reply, answers);
+    }
+  }
+  return answers;
+}
+
+void TerminalDevice::PaletteWillChange(TerminalInput& input, int timeoutMs, std::string& keys) {
+  // Every entry's colour, then the device attributes, whose answer comes
+  // after all the others.
+  std::string questions;
+  for (int e = 0; e < kPaletteEntries; ++e) {
+    questions += "\033]4;" + std::to_string(e) + ";?\a";
   }
   questions += "\033[c";
   Send(questions.data(), questions.size());
-  std::string heard;
+  std::string told[kPaletteEntries];
+  bool done = false;
+  std::vector<TerminalReply> replies;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!answers.answered) {
+  while (!done) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                           deadline - std::chrono::steady_clock::now())
                           .count();
@@ -141,47 +310,58 @@ TerminalAnswers TerminalDevice::Ask(int timeoutMs, bool askEncoding) {
     if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) {
       break;
     }
-    char buffer[256];
+    uint8_t buffer[1024];
     const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
     if (n <= 0) {
       break;
     }
-    heard.append(buffer, static_cast<size_t>(n));
-    // The device attributes, ESC [ ? ... c, come last; DECRQM's answer
-    // has the same start and ends in y.
-    for (size_t at = heard.find("\033[?"); at != std::string::npos && !answers.answered;
-         at = heard.find("\033[?", at + 1)) {
-      const size_t end = heard.find_first_of("cy", at);
-      answers.answered = end != std::string::npos && heard[end] == 'c';
+    replies.clear();
+    input.Feed(buffer, static_cast<size_t>(n), TerminalNow(), keys, replies);
+    for (const TerminalReply& reply : replies) {
+      done = done || reply.kind == TerminalReplyKind::kDeviceAttributes;
+      if (reply.kind != TerminalReplyKind::kPaletteColor) {
+        continue;
+      }
+      // "index;colour", the colour as the terminal names it.
+      const size_t semicolon = reply.body.find(';');
+      const auto index =
+          ParseWholeNumber(std::string_view(reply.body).substr(0, semicolon), kPaletteEntries - 1);
+      if (semicolon != std::string::npos && index &&
+          reply.body.size() - semicolon < kLongestEntry - 8) {
+        told[*index] = reply.body.substr(semicolon + 1);
+      }
     }
   }
-  const size_t version = heard.find("\033P>|");
-  if (version != std::string::npos) {
-    const size_t end = heard.find("\033\\", version);
-    if (end != std::string::npos) {
-      answers.version = heard.substr(version + 4, end - version - 4);
+  std::string back;
+  std::string untold;
+  for (int e = 0; e < kPaletteEntries; ++e) {
+    const std::string number = std::to_string(e);
+    if (told[e].empty()) {
+      untold.append(untold.empty() ? "" : ";").append(number);
+    } else {
+      back.append("\033]4;").append(number).append(";").append(told[e]).append("\033\\");
     }
   }
-  // ESC [ ? 2026 ; Ps $ y, Ps 1 (set) or 2 (reset): the terminal has it.
-  const size_t mode = heard.find("\033[?2026;");
-  answers.synchronizedOutput = mode != std::string::npos && mode + 10 < heard.size() &&
-                               (heard[mode + 8] == '1' || heard[mode + 8] == '2') &&
-                               heard[mode + 9] == '$';
-  // ESC [ row ; column R: a terminal that decodes UTF-8 took the character
-  // as one, and the cursor is in the second column.
-  const size_t report = heard.find(kCursorInSecondColumn);
-  answers.decodesUtf8 = askEncoding && report != std::string::npos;
-  return answers;
-}
-
-void TerminalDevice::PaletteWillChange() {
+  if (!untold.empty()) {
+    // OSC 104 with no entries resets them all: the shorter form when none
+    // was told.
+    if (back.empty()) {
+      back = "\033]104\033\\";
+    } else {
+      back.append("\033]104;").append(untold).append("\033\\");
+    }
+  }
+  back.copy(paletteBack, std::min(back.size(), sizeof paletteBack));
+  paletteBackSize = std::min(back.size(), sizeof paletteBack);
   saved.paletteMode = 1;
 }
 
 void TerminalDevice::Enter() {
   EnterRaw();
-  Send(kEnterScreen, sizeof kEnterScreen - 1);
+  // Entered from here on: a stop signal while the terminal takes nothing
+  // must find the raw settings to undo.
   saved.entered = 1;
+  Send(kEnterScreen, sizeof kEnterScreen - 1);
 }
 
 void TerminalDevice::Leave() {
@@ -219,6 +399,23 @@ long TerminalDevice::WriteSome(const char* bytes, size_t count) {
     return n;
   }
   return writeErrno == EAGAIN || writeErrno == EINTR ? 0 : -1;
+}
+
+bool TerminalDevice::WaitForRoom(int timeoutMs) {
+  pollfd p{STDOUT_FILENO, POLLOUT, 0};
+  return poll(&p, 1, timeoutMs) > 0 && (p.revents & POLLOUT) != 0;
+}
+
+void TerminalDevice::WriteWhole(const char* bytes, size_t count) {
+  SignalsHeld held({SIGTSTP});
+  if (saved.entered != 0) {
+    Send(bytes, count);
+  }
+}
+
+bool TerminalDevice::WaitForInput(int timeoutMs) {
+  pollfd p{STDIN_FILENO, POLLIN, 0};
+  return poll(&p, 1, timeoutMs) > 0;
 }
 
 long TerminalDevice::ReadSome(uint8_t* bytes, size_t capacity) {

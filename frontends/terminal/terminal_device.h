@@ -6,8 +6,10 @@
 //
 // It works on standard input and output as they are: keys are read only
 // when the terminal has some, a picture is written without waiting, and
-// the few sequences that enter, leave and ask go out as standard output
-// blocks, so that none of them is lost to a busy terminal.
+// the few sequences that enter, leave and ask wait for the terminal to
+// take them, so that none of them is lost to a busy terminal; a stop
+// signal ends that wait (frontends/live/signals.h), with the terminal's
+// settings put back.
 
 #pragma once
 
@@ -15,6 +17,7 @@
 #include <cstdint>
 #include <string>
 
+#include "frontends/keys/terminal_input.h"
 #include "frontends/terminal/cell_picture.h"
 
 // What the terminal says of itself when asked at the start.
@@ -31,6 +34,9 @@ struct TerminalAnswers {
   int cellHeight = 0;
 };
 
+// The moment now on the clock the terminal's input is read by.
+TerminalInput::Moment TerminalNow();
+
 class TerminalDevice {
  public:
   // Opens the terminal on standard input and output; false, with the
@@ -43,11 +49,16 @@ class TerminalDevice {
 
   // Asks the terminal what it is (XTVERSION, mode 2026, device attributes)
   // and, with `askEncoding`, whether it decodes UTF-8; waits for the
-  // answers at most `timeoutMs`. Called once, after Enter, before the run.
-  TerminalAnswers Ask(int timeoutMs, bool askEncoding);
+  // answers at most `timeoutMs`. What is read goes through `input`, which
+  // goes on taking the answers that come later; keys typed meanwhile are
+  // appended to `keys`. Called once, after Enter, before the run.
+  TerminalAnswers Ask(TerminalInput& input, int timeoutMs, bool askEncoding, std::string& keys);
 
-  // The pictures will redefine the terminal's palette: leaving resets it.
-  void PaletteWillChange();
+  // The pictures will redefine the terminal's palette: asks for every
+  // entry's colour (waiting at most `timeoutMs`, answers and keys through
+  // `input` as Ask does) so that leaving sets each back as it was; an
+  // entry the terminal did not tell is reset to its default (OSC 104).
+  void PaletteWillChange(TerminalInput& input, int timeoutMs, std::string& keys);
   // Everything back as it was. Safe to call again.
   void Leave();
 
@@ -59,6 +70,16 @@ class TerminalDevice {
   // back); returns how many went, or -1 when the terminal is gone (EIO,
   // hung up).
   long WriteSome(const char* bytes, size_t count);
+  // Waits at most `timeoutMs` for the terminal to have room for more;
+  // false when it had none, or a signal came.
+  bool WaitForRoom(int timeoutMs);
+  // Writes all of bytes[0..count), waiting for the terminal as entering
+  // and leaving do (giving way to a stop signal); nothing while the
+  // advert is off its screen.
+  void WriteWhole(const char* bytes, size_t count);
+  // Waits at most `timeoutMs` for something to read; false if nothing
+  // came, or a signal did.
+  bool WaitForInput(int timeoutMs);
   // Reads what is waiting, without waiting; -1 when the terminal is gone.
   long ReadSome(uint8_t* bytes, size_t capacity);
 

@@ -1,13 +1,17 @@
 #include "frontends/terminal/terminal_run.h"
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "display/emulated/standard_output.h"
 #include "frontends/live/live_run.h"
+#include "frontends/live/signals.h"
 #include "frontends/process/environment.h"
 #include "frontends/terminal/color_choice.h"
+#include "frontends/terminal/picture_pacer.h"
 #include "frontends/terminal/terminal_device.h"
 #include "frontends/terminal/terminal_keys.h"
 
@@ -16,46 +20,28 @@ namespace {
 // How long the terminal has to say what it is: a slow link's round trip.
 constexpr int kAnswerTimeoutMs = 300;
 
-// The pictures on their way to the terminal. Only one is ever queued:
-// while it has not all gone out, the retraces' pictures are skipped, and
-// the next one drawn is the newest, so a slow link shows fewer pictures,
-// never late ones, and nothing piles up.
-class PictureQueue {
- public:
-  bool Empty() const { return sent_ == bytes_.size(); }
-  std::string& Next() {
-    bytes_.clear();
-    sent_ = 0;
-    return bytes_;
-  }
-  // Forgets what is left of a picture cut short, whose screen is gone.
-  void Drop() { Next(); }
-  // False when the terminal is gone.
-  bool Send(TerminalDevice& terminal) {
-    while (!Empty()) {
-      const long n = terminal.WriteSome(bytes_.data() + sent_, bytes_.size() - sent_);
-      if (n < 0) {
-        return false;
-      }
-      if (n == 0) {
-        return true;  // full for now
-      }
-      sent_ += static_cast<size_t>(n);
-    }
-    return true;
-  }
-
- private:
-  std::string bytes_;
-  size_t sent_ = 0;
-};
+// How long a retrace may wait for the terminal to take a picture: most of
+// a retrace (14.3 ms), leaving the emulated PC its time.
+constexpr auto kPictureBudget = std::chrono::milliseconds(10);
+// How often the wait for the last answer before leaving looks again.
+constexpr int kAnswerPollMs = 20;
 
 // The terminal's part of the live run: each retrace, the newest picture
 // to the terminal as fast as it takes it, and its keys to the machine.
 class TerminalShell final : public LiveShell {
  public:
-  TerminalShell(TerminalDevice& terminal, ColorMode mode, bool synchronizedOutput)
-      : terminal_(terminal), mode_(mode), encoder_(mode, synchronizedOutput) {
+  // `input` has taken the answers at the start, and `typed` is what keys
+  // came meanwhile. With `asks`, each picture waits for the terminal's
+  // word that it has had the last (the terminal answered at the start; a
+  // late answer turns it on too).
+  TerminalShell(TerminalDevice& terminal, TerminalInput& input, const std::string& typed,
+                ColorMode mode, bool synchronizedOutput, bool asks)
+      : terminal_(terminal),
+        input_(input),
+        typed_(typed),
+        pacer_(asks),
+        mode_(mode),
+        encoder_(mode, synchronizedOutput) {
     LayOut();
   }
 
@@ -66,7 +52,8 @@ class TerminalShell final : public LiveShell {
     // Every retrace, shown or skipped: a row's motion is found from one
     // picture to the next.
     motion_.Update(screen.pixels);
-    if (!ShowNewest(screen) || !HandOverKeys(pc)) {
+    const auto deadline = TerminalNow() + kPictureBudget;
+    if (!HandOverKeys(pc) || !ShowNewest(screen, deadline)) {
       gone_ = true;
       PressStopKey(pc);
     }
@@ -75,6 +62,18 @@ class TerminalShell final : public LiveShell {
   // The closing lines go to the normal screen, the terminal as it was.
   void StandardOutput(const uint8_t* bytes, size_t count) override {
     if (!left_) {
+      // Leaving is part of the closing lines: a stop signal while the
+      // terminal takes neither ends the program as it would during them.
+      BeginClosingLines();
+      // No sequence left cut, and the last question's answer in, so that
+      // it does not come to the shell after the advert has gone.
+      const bool asked = pacer_.AnswerDue();
+      const std::string rest = pacer_.RestOfSlice(TerminalNow());
+      terminal_.WriteWhole(rest.data(), rest.size());
+      if (!asked && pacer_.AnswerDue()) {
+        input_.ExpectCursorReport();
+      }
+      AwaitAnswer();
       terminal_.Leave();
       left_ = true;
     }
@@ -92,21 +91,23 @@ class TerminalShell final : public LiveShell {
   }
 
   // What is left of the last picture goes first; only once it has all
-  // gone is the newest drawn. False when the terminal is gone.
-  bool ShowNewest(const Screen& screen) {
+  // gone, and the terminal has said it has had it, is the newest drawn.
+  // False when the terminal is gone.
+  bool ShowNewest(const Screen& screen, TerminalInput::Moment deadline) {
     if (terminal_.TakeResumed()) {
       // Back from Ctrl-Z on a fresh alternate screen: what was left of the
-      // picture before the stop would land on it out of place.
-      queue_.Drop();
+      // picture before the stop would land on it out of place, and its
+      // question may not have gone.
+      pacer_.Drop();
       redrawWanted_ = true;
     }
     if (terminal_.TakeResized()) {
       redrawWanted_ = true;
     }
-    if (!queue_.Send(terminal_)) {
+    if (!Send(deadline)) {
       return false;
     }
-    if (!queue_.Empty()) {
+    if (!pacer_.Ready(TerminalNow())) {
       return true;
     }
     if (redrawWanted_) {
@@ -114,23 +115,85 @@ class TerminalShell final : public LiveShell {
       redrawWanted_ = false;
     }
     sampler_.Sample(screen, layout_, mode_, motion_, cells_);
-    encoder_.Encode(cells_, *screen.palette, queue_.Next());
-    return queue_.Send(terminal_);
+    encoder_.Encode(cells_, *screen.palette, pacer_.NewPicture());
+    return Send(deadline);
   }
 
+  // Sends what the pacer lets go until `deadline`, waiting meanwhile for
+  // the terminal to take it and to answer, so that where it keeps up a
+  // picture goes whole in one retrace. False when the terminal is gone.
+  bool Send(TerminalInput::Moment deadline) {
+    for (;;) {
+      const TerminalInput::Moment now = TerminalNow();
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+      const std::string_view bytes = pacer_.Sendable(now);
+      if (bytes.empty()) {
+        if (!pacer_.AnswerDue() || left <= 0 || !terminal_.WaitForInput(static_cast<int>(left))) {
+          return true;
+        }
+        if (!ReadInput()) {
+          return false;
+        }
+        continue;
+      }
+      const long n = terminal_.WriteSome(bytes.data(), bytes.size());
+      if (n < 0) {
+        return false;
+      }
+      if (n > 0) {
+        if (pacer_.Sent(static_cast<size_t>(n), TerminalNow())) {
+          input_.ExpectCursorReport();
+        }
+        continue;
+      }
+      if (left <= 0 || !terminal_.WaitForRoom(static_cast<int>(left))) {
+        return true;  // the rest in a later retrace
+      }
+    }
+  }
+
+  // What the terminal sent: keys kept for the machine, answers taken.
   // False when the terminal is gone.
-  bool HandOverKeys(EmulatedPc& pc) {
+  bool ReadInput() {
     uint8_t input[256];
     const long n = terminal_.ReadSome(input, sizeof input);
     if (n < 0) {
       return false;
     }
-    events_.clear();
-    if (n > 0) {
-      keys_.Feed(input, static_cast<size_t>(n), events_);
-    } else {
-      keys_.Flush(events_);
+    const TerminalInput::Moment now = TerminalNow();
+    replies_.clear();
+    input_.Feed(input, static_cast<size_t>(n), now, typed_, replies_);
+    input_.Wait(now, typed_);
+    for (const TerminalReply& reply : replies_) {
+      if (reply.kind == TerminalReplyKind::kCursorPosition) {
+        pacer_.Answered(now);
+      } else if (reply.kind == TerminalReplyKind::kDeviceAttributes) {
+        pacer_.StartAsking();  // it answers after all, only late
+      }
     }
+    return true;
+  }
+
+  // Before leaving: the answer to the last question, read and let go, for
+  // as long as it is waited for during the run.
+  void AwaitAnswer() {
+    const auto until = TerminalNow() + PicturePacer::kAnswerPatience;
+    while (pacer_.AnswerDue() && TerminalNow() < until) {
+      if (terminal_.WaitForInput(kAnswerPollMs) && !ReadInput()) {
+        return;
+      }
+    }
+  }
+
+  // The keys that came to the machine; the terminal's replies, however
+  // late or cut, are no keys. False when the terminal is gone.
+  bool HandOverKeys(EmulatedPc& pc) {
+    if (!ReadInput()) {
+      return false;
+    }
+    events_.clear();
+    keys_.Feed(reinterpret_cast<const uint8_t*>(typed_.data()), typed_.size(), events_);
+    typed_.clear();
     for (const KeyEvent& e : events_) {
       pc.KeyArrives(e);
     }
@@ -138,13 +201,16 @@ class TerminalShell final : public LiveShell {
   }
 
   TerminalDevice& terminal_;
+  TerminalInput& input_;
+  std::string typed_;  // whole keys from the input, for the key reader
+  std::vector<TerminalReply> replies_;
+  PicturePacer pacer_;
   ColorMode mode_;
   CellLayout layout_;
   CellEncoder encoder_;
   bool redrawWanted_ = false;
   bool gone_ = false;  // the terminal went away: show nothing more
   bool left_ = false;  // back on the normal screen for the closing lines
-  PictureQueue queue_;
   std::vector<Cell> cells_;
   RowMotion motion_;
   CellSampler sampler_;
@@ -161,8 +227,19 @@ int RunAdvertInTerminal(std::optional<ColorMode> colors) {
     std::fprintf(stderr, "advert: %s\n", error.c_str());
     return 1;
   }
+  // A terminal that says it takes no escape sequences (an editor's shell
+  // buffer, a serial console set so) would show them as text.
+  const std::string_view term = Environment("TERM");
+  if (term.empty() || term == "dumb") {
+    std::fprintf(stderr, "advert: %s: the terminal cannot show the picture\n",
+                 term.empty() ? "TERM is not set" : "TERM is dumb");
+    return 1;
+  }
   terminal.Enter();
-  const TerminalAnswers answers = terminal.Ask(kAnswerTimeoutMs, !LocaleNamesAnEncoding());
+  TerminalInput input;
+  std::string typed;
+  const TerminalAnswers answers =
+      terminal.Ask(input, kAnswerTimeoutMs, !LocaleNamesAnEncoding(), typed);
   if (answers.decodesUtf8) {
     TerminalDecodesUtf8();
   }
@@ -170,10 +247,10 @@ int RunAdvertInTerminal(std::optional<ColorMode> colors) {
       {answers.version, Environment("XTERM_VERSION"), Environment("TMUX"), Environment("STY")},
       colors);
   if (mode == ColorMode::kPalette) {
-    terminal.PaletteWillChange();
+    terminal.PaletteWillChange(input, kAnswerTimeoutMs, typed);
   }
 
-  TerminalShell shell(terminal, mode, answers.synchronizedOutput);
+  TerminalShell shell(terminal, input, typed, mode, answers.synchronizedOutput, answers.answered);
   RunLive(shell);
   return 0;
 }

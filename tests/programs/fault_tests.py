@@ -15,8 +15,10 @@ import os
 import pty
 import signal
 import stat
+import struct
 import subprocess
 import sys
+import termios
 import tempfile
 import time
 import tty
@@ -194,6 +196,50 @@ def advert_x_server_dies(ctx):
         return finish(proc)
 
 
+# --- the advert in a terminal that stops reading ----------------------------
+
+def terminal_stalled(ctx, number, moment):
+    """advert --terminal on a pty whose output nobody reads, with `number`
+    sent at `moment`: 'start-up' (the pty full before it starts, so that
+    entering waits), 'scrolling' (once the pictures have filled it) or
+    'leaving' (after a key, while leaving waits). The terminal's settings
+    must be as before."""
+    master, slave = pty.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 40, 100, 0, 0))
+    before = termios.tcgetattr(slave)
+    if moment == "start-up":
+        filler = os.open(os.ttyname(slave), os.O_WRONLY | os.O_NONBLOCK | os.O_NOCTTY)
+        try:
+            while True:
+                os.write(filler, b"x" * 1024)
+        except BlockingIOError:
+            pass
+        os.close(filler)
+    proc = subprocess.Popen([ctx["advert"], "--terminal"],
+                            env=without_a_display(TERM="xterm-256color"),
+                            stdin=slave, stdout=slave, stderr=subprocess.PIPE,
+                            start_new_session=True)
+    try:
+        if moment == "scrolling":
+            time.sleep(1.5)
+        else:
+            if moment == "leaving":
+                time.sleep(1.5)
+                os.write(master, b"q")
+            check(wait_until(lambda: blocked_writing(proc.pid), 10, every=0.05),
+                  "never waited for the terminal")
+        proc.send_signal(number)
+        outcome = finish(proc)
+        check(termios.tcgetattr(slave) == before, "the terminal's settings were left changed")
+        return outcome
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+        os.close(master)
+        os.close(slave)
+
+
 # --- advert-record and advert-dump ------------------------------------------
 
 def program(ctx, name, args, stdout="pipe", closed=(), pty_out=False, env=None, files=None):
@@ -335,6 +381,14 @@ for number in STOPS:
          lambda c, n=number: advert(c, signal_at=(n, "fade-out")), LINES),
         ("advert, %s while the closing lines cannot be written" % name,
          lambda c, n=number: advert(c, stdout="full pipe", signal_at=(n, "writing"), keys=["Escape"]),
+         ends(255) if number == signal.SIGINT else KILLED[number]),
+        ("advert --terminal, %s while the terminal takes nothing at the start" % name,
+         lambda c, n=number: terminal_stalled(c, n, "start-up"), KILLED[number]),
+        ("advert --terminal, %s while the terminal takes no more pictures" % name,
+         lambda c, n=number: terminal_stalled(c, n, "scrolling"),
+         ends(255) if number == signal.SIGINT else KILLED[number]),
+        ("advert --terminal, %s while the terminal takes nothing as it leaves" % name,
+         lambda c, n=number: terminal_stalled(c, n, "leaving"),
          ends(255) if number == signal.SIGINT else KILLED[number]),
         ("advert-record, %s during a long recording" % name,
          lambda c, n=number: record_stopped(c, n), and_then(KILLED[number], left_in_work([]))),

@@ -254,6 +254,38 @@ def no_terminal(advert):
     return run
 
 
+def refused(advert, term):
+    """On a pty with TERM `term` (None: not set): a one-line refusal, exit
+    code 1, and nothing sent to the terminal."""
+    def run(t):
+        master, slave = pty.openpty()
+        env = dict(t.env)
+        env.pop("TERM")
+        if term is not None:
+            env["TERM"] = term
+        proc = subprocess.Popen([advert, "--terminal"], stdin=slave, stdout=slave,
+                                stderr=subprocess.PIPE, env=env)
+        os.close(slave)
+        try:
+            err = proc.communicate(timeout=HANG)[1].decode()
+            sent = b""
+            while select.select([master], [], [], 0.1)[0]:
+                try:
+                    sent += os.read(master, 4096)
+                except OSError:
+                    break
+            check(proc.returncode == 1, "exit code %d" % proc.returncode)
+            check(len(err.splitlines()) == 1 and "TERM" in err, "standard error was %r" % err)
+            check(sent == b"", "the terminal was sent %r" % sent[:80])
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+            os.close(master)
+        return lambda: None
+    return run
+
+
 def terminal_closes(advert):
     def run(t):
         start(t, advert, "--terminal")
@@ -374,6 +406,175 @@ def in_a_pty(advert, number=None, phase=None):
     return run
 
 
+# What xterm answers to the advert's questions at the start, in the POSIX
+# locale (where it also asks where a UTF-8 character left the cursor).
+ANSWERS = (b"\x1bP>|XTerm(379)\x1b\\" b"\x1b[?2026;0$y" b"\x1b[1;2R"
+           b"\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c")
+
+
+LATE = 0.4  # seconds: past the advert's wait for the answers, in the run
+
+
+def cut(at):
+    """The answers late, in two reads, the second 30 ms after the first."""
+    return [(LATE, ANSWERS[:at]), (0.03, ANSWERS[at:])]
+
+
+def at_9600_baud():
+    return [(0.02 if i else LATE, ANSWERS[i:i + 14]) for i in range(0, len(ANSWERS), 14)]
+
+
+def answered(advert, answers, ends=False):
+    """advert --terminal on a pty of the test's own that answers its
+    questions with `answers`, a list of (seconds after the last, bytes):
+    cut, slow or late, they must not end it; a key then must, with the
+    closing lines. With `ends`, what was sent is a key and ends it."""
+    def run(t):
+        master, slave = pty.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 40, 100, 0, 0))
+        env = dict(t.env, LC_ALL="POSIX")
+        env.pop("LANG", None)
+        proc = subprocess.Popen([advert, "--terminal"], stdin=slave, stdout=slave,
+                                stderr=subprocess.PIPE, env=env, start_new_session=True)
+        os.close(slave)
+        received = []
+
+        def drain(seconds):
+            end = time.time() + seconds
+            while time.time() < end:
+                ready, _, _ = select.select([master], [], [], 0.01)
+                if ready:
+                    try:
+                        received.append(os.read(master, 65536))
+                    except OSError:
+                        return
+        try:
+            check(wait_until(lambda: drain(0.01) or b"\x1b[c" in b"".join(received), HANG,
+                             every=0.01), "it never asked for the device attributes")
+            for delay, chunk in answers:
+                drain(delay)
+                os.write(master, chunk)
+            # Long enough for a key's fade-out and closing lines.
+            drain(3.5)
+            if not ends:
+                check(proc.poll() is None, "the answers ended it as a key would")
+                os.write(master, b"q")
+            deadline = time.time() + HANG
+            while proc.poll() is None and time.time() < deadline:
+                drain(0.1)
+            drain(0.2)
+            check(proc.returncode == 0, "exit code %s" % proc.returncode)
+            check(CLOSING_LINES[0].encode() in b"".join(received), "no closing lines")
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+            os.close(master)
+        return lambda: None
+    return run
+
+
+def in_gnu_screen(advert):
+    """In GNU screen, which by default has no alternate screen: once it has
+    ended, no picture is left and the closing lines begin at column 1."""
+    def run(t):
+        if shutil.which("screen") is None:
+            raise Skip("GNU screen is not installed")
+        rc = os.path.join(t.work, "screenrc")
+        with open(rc, "w") as f:
+            f.write("altscreen off\nstartup_message off\n")
+        script = "%s --terminal; sleep 30" % shlex.quote(advert)
+        t.command("SCREENDIR=%s screen -c %s sh -c %s" % (shlex.quote(t.work), shlex.quote(rc),
+                                                         shlex.quote(script)))
+        t.wait_for(lambda s: "▀" in s, "no picture")
+        time.sleep(1.5)
+        t.type("q")
+        t.wait_for(lambda s: CLOSING_LINES[0] in s, "no closing lines")
+        time.sleep(0.5)
+        lines = t.screen().splitlines()
+        check(not any("▀" in line for line in lines), "the picture stayed:\n%s" % t.screen())
+        for text in CLOSING_LINES:
+            check(any(line.startswith(text) for line in lines),
+                  "%r does not begin a line:\n%s" % (text, t.screen()))
+        return lambda: None
+    return run
+
+
+def palette_back(advert):
+    """advert --colours palette on a pty that tells each palette entry's
+    colour when asked: leaving must set every entry back to what it told,
+    and reset none to the terminal's defaults."""
+    def run(t):
+        master, slave = pty.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 40, 100, 0, 0))
+        proc = subprocess.Popen([advert, "--terminal", "--colours", "palette"], stdin=slave,
+                                stdout=slave, stderr=subprocess.PIPE, env=t.env,
+                                start_new_session=True)
+        os.close(slave)
+        told = {n: "rgb:%04x/%04x/%04x" % (n * 257, (255 - n) * 257, (n * 7 % 256) * 257)
+                for n in range(256)}
+        received = bytearray()
+        answered = 0
+        try:
+            deadline = time.time() + HANG
+            key_at = None
+            while proc.poll() is None and time.time() < deadline:
+                ready, _, _ = select.select([master], [], [], 0.02)
+                if ready:
+                    try:
+                        received += os.read(master, 65536)
+                    except OSError:
+                        break
+                # Answered as a terminal does, in order, the device
+                # attributes after the colours asked before them.
+                text = bytes(received)
+                while True:
+                    q = [m for m in (text.find(b"\x1b]4;", answered), text.find(b"\x1b[c", answered))
+                         if m >= 0]
+                    if not q:
+                        break
+                    at = min(q)
+                    if text.startswith(b"\x1b[c", at):
+                        os.write(master, b"\x1b[?64;1;2c")
+                        answered = at + 3
+                        continue
+                    ends = [e for e in (text.find(b"\x1b\\", at), text.find(b"\a", at)) if e >= 0]
+                    if not ends:
+                        break
+                    end = min(ends)
+                    body = text[at + 4:end].split(b";")
+                    if len(body) == 2 and body[1] == b"?":
+                        n = int(body[0])
+                        os.write(master, b"\x1b]4;%d;%s\x1b\\" % (n, told[n].encode()))
+                    answered = end + (1 if text[end:end + 1] == b"\a" else 2)
+                if key_at is None and len(received) > 20000:
+                    key_at = time.time() + 1.5
+                if key_at and time.time() > key_at:
+                    os.write(master, b"q")
+                    key_at = float("inf")
+            check(proc.poll() == 0, "it did not end with 0")
+            while select.select([master], [], [], 0.2)[0]:  # what it wrote last
+                try:
+                    received += os.read(master, 65536)
+                except OSError:
+                    break
+            out = bytes(received)
+            check(b"\x1b]104" not in out, "the palette was reset to the terminal's defaults")
+            lines = out.find(CLOSING_LINES[0].encode())
+            check(lines > 0, "no closing lines")
+            for n in range(256):
+                last = out.rfind(b"\x1b]4;%d;" % n, 0, lines)
+                got = out[last:out.find(b"\x1b\\", last)].split(b";")[-1].decode()
+                check(got == told[n], "entry %d was left %s, not %s" % (n, got, told[n]))
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+            os.close(master)
+        return lambda: None
+    return run
+
+
 def as_another_user(advert):
     """After su, the terminal belongs to someone else: the advert must work
     on the descriptors it was given, not open the terminal again."""
@@ -400,6 +601,7 @@ def table(advert):
          simple(advert, "--terminal", lambda t: t.type("q"), prefix="env -u LANG LC_ALL=POSIX")),
         ("on a terminal of another user's", as_another_user(advert)),
         ("Ctrl-C is a key", simple(advert, "--terminal", lambda t: t.type("C-c"))),
+        ("Ctrl-\\ is a key", simple(advert, "--terminal", lambda t: t.type("C-\\"))),
         ("SIGTERM is a key", simple(advert, "--terminal", send(signal.SIGTERM))),
         ("SIGHUP is a key", simple(advert, "--terminal", send(signal.SIGHUP))),
         ("SIGINT is a key", simple(advert, "--terminal", send(signal.SIGINT))),
@@ -410,8 +612,20 @@ def table(advert):
         ("a terminal too small shows black and still ends", too_small(advert)),
         ("the terminal closes under it", terminal_closes(advert)),
         ("no terminal at all", no_terminal(advert)),
+        ("TERM=dumb: a one-line refusal", refused(advert, "dumb")),
+        ("TERM not set: a one-line refusal", refused(advert, None)),
         ("in xterm the picture moves", in_xterm(advert)),
+        ("on a pty, the answers whole", answered(advert, [(0, ANSWERS)])),
+        ("on a pty, the answers late, cut after ESC P", answered(advert, cut(2))),
+        ("on a pty, the answers late, cut after an ESC", answered(advert, cut(ANSWERS.index(b"\x1b[?2026")
+                                                                      + 1))),
+        ("on a pty, the device attributes late in two pieces", answered(advert, cut(len(ANSWERS) - 9))),
+        ("on a pty, the answers late at 9600 baud", answered(advert, at_9600_baud())),
+        ("on a pty, the answers after the wait", answered(advert, [(LATE, ANSWERS)])),
+        ("on a pty, a lone ESC is the Esc key", answered(advert, [(0.6, b"\x1b")], ends=True)),
         ("on a pty, a key: everything undone", in_a_pty(advert)),
+        ("on a pty that tells its palette, the palette set back", palette_back(advert)),
+        ("in GNU screen, with no alternate screen, the screen cleared", in_gnu_screen(advert)),
     ] + [("on a pty, %s during the %s: everything undone" % (signal.Signals(n).name, phase),
           in_a_pty(advert, n, phase))
          for n in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
