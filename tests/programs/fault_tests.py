@@ -200,12 +200,15 @@ def program(ctx, name, args, stdout="pipe", closed=(), pty_out=False, env=None, 
     """Runs a tool in a fresh directory; `files` makes things there first."""
     work = tempfile.mkdtemp(prefix="advert-fault-")
     ctx["work"] = work
+    args = [a.replace("{work}", work) for a in args]
     for path, kind in (files or {}).items():
         full = os.path.join(work, path)
         if kind == "fifo":
             os.mkfifo(full)
         elif kind.startswith("link:"):
             os.symlink(kind[5:], full)
+        elif kind.startswith("hard link:"):
+            os.link(os.path.join(work, kind[10:]), full)
         else:
             with open(full, "w") as f:
                 f.write(kind)
@@ -226,6 +229,16 @@ def program(ctx, name, args, stdout="pipe", closed=(), pty_out=False, env=None, 
     return finish(proc, out_reader)
 
 
+def writing_into(pid, folder):
+    """Whether process `pid` has a file in `folder` open, named or not."""
+    try:
+        fds = os.listdir("/proc/%d/fd" % pid)
+        return any(os.readlink("/proc/%d/fd/%s" % (pid, fd)).startswith(folder + "/")
+                   for fd in fds)
+    except OSError:
+        return False
+
+
 def record_stopped(ctx, number):
     """A long recording, stopped by a signal once it has begun writing."""
     work = tempfile.mkdtemp(prefix="advert-fault-")
@@ -233,8 +246,8 @@ def record_stopped(ctx, number):
     proc = subprocess.Popen([os.path.join(ctx["build"], "advert-record"), "--seconds", "600",
                              "long.y4m"], cwd=work, stdin=subprocess.DEVNULL,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    check(wait_until(lambda: any("partial" in n for n in os.listdir(work)), 10, every=0.05),
-          "no partial file appeared")
+    check(wait_until(lambda: writing_into(proc.pid, work), 10, every=0.05),
+          "it never began writing")
     time.sleep(0.5)
     proc.send_signal(number)
     return finish(proc)
@@ -340,7 +353,36 @@ for number in STOPS:
          lambda c, n=number: record_stopped(c, n), and_then(KILLED[number], left_in_work([]))),
     ]
 CASES += [
+    ("advert-record, SIGKILL during a long recording",
+     lambda c: record_stopped(c, signal.SIGKILL), and_then(ends(-signal.SIGKILL), left_in_work([]))),
     # advert-record: what it replaces, where the lines go, numbers
+    ("advert-record --closing-lines ./run.raw run.raw",
+     lambda c: program(c, "advert-record", ["--key-at-step", "5", "--closing-lines", "./run.raw",
+                                            "run.raw"]),
+     and_then(ends(2, b"", 2, "cannot share a file"), left_in_work([]))),
+    ("advert-record --closing-lines $PWD/x.raw x.raw",
+     lambda c: program(c, "advert-record", ["--key-at-step", "5", "--closing-lines",
+                                            "{work}/x.raw", "x.raw"]),
+     and_then(ends(2, b"", 2, "cannot share a file"), left_in_work([]))),
+    ("advert-record --force --closing-lines onto a hard link of the recording",
+     lambda c: program(c, "advert-record", ["--force", "--key-at-step", "5", "--closing-lines",
+                                            "b.raw", "a.raw"],
+                       files={"a.raw": "old", "b.raw": "hard link:a.raw"}),
+     and_then(ends(2, b"", 2, "cannot share a file"), still("a.raw", stat.S_ISREG, "old"))),
+    ("advert-record --closing-lines sub/../y.raw y.raw, sub missing",
+     lambda c: program(c, "advert-record", ["--key-at-step", "5", "--closing-lines",
+                                            "sub/../y.raw", "y.raw"]),
+     and_then(ends(1, b"", 1, "cannot write sub/../y.raw"), left_in_work([]))),
+    ("advert-record --from 18446744073709551615",
+     lambda c: program(c, "advert-record", ["--from", "18446744073709551615", "--frames", "1",
+                                            "--format", "raw", "-"]),
+     ends(2, b"", 2, "up to 100000000")),
+    ("advert-record --key-at-step 18446744073709551615",
+     lambda c: program(c, "advert-record", ["--key-at-step", "18446744073709551615", "a.raw"]),
+     and_then(ends(2, b"", 2, "up to 100000000"), left_in_work([]))),
+    ("advert-record --seconds 1000000.0000000000001",
+     lambda c: program(c, "advert-record", ["--seconds", "1000000.0000000000001", "a.y4m"]),
+     and_then(ends(2, b"", 2, "up to 1000000"), left_in_work([]))),
     ("advert-record --force onto a FIFO",
      lambda c: program(c, "advert-record", ["--force", "--frames", "1", "--format", "raw", "f"],
                        files={"f": "fifo"}),
