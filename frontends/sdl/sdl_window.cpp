@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "frontends/keys/pc_keys.h"
 #include "frontends/process/environment.h"
@@ -53,8 +54,9 @@ SDL_Window* OpenWindowOfSize(WindowSize size, Uint32 flags, std::string& error) 
 }
 
 // Chooses the video driver for the display named and starts SDL's video;
-// false, with the reason, when no display answers.
-bool StartVideo(std::string& error) {
+// kNoDisplay or kWrongSetting, with the reason, when it cannot.
+SdlWindow::Failure StartVideo(std::string& error) {
+  using enum SdlWindow::Failure;
   // The advert handles its own signals; SDL would turn them into a quit.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -64,6 +66,19 @@ bool StartVideo(std::string& error) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const std::string requested(Environment("SDL_VIDEODRIVER"));
   const std::string displays = DisplaysNamed();
+  std::vector<std::string> known;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    known.emplace_back(SDL_GetVideoDriver(i));
+  }
+  if (const std::string unknown = UnknownVideoDriver(requested, known); !unknown.empty()) {
+    std::string names;
+    for (const std::string& name : known) {
+      names += (names.empty() ? "" : ", ") + name;
+    }
+    error = "SDL_VIDEODRIVER is '" + requested + "', but this SDL has no driver '" + unknown +
+            "' (it has " + names + ")";
+    return kWrongSetting;
+  }
   const std::string drivers = VideoDriversToTry(
       {Environment("DISPLAY"), Environment("WAYLAND_DISPLAY"), Environment("XDG_RUNTIME_DIR")});
   if (requested.empty()) {
@@ -71,22 +86,22 @@ bool StartVideo(std::string& error) {
       error = displays.empty()
                   ? "no display to open a window on: neither DISPLAY nor WAYLAND_DISPLAY is set"
                   : "cannot open a window on " + displays + ": XDG_RUNTIME_DIR is not set";
-      return false;
+      return kNoDisplay;
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = "cannot open a window on " + (displays.empty() ? "the display" : displays) + ": " +
             SDL_GetError();
-    return false;
+    return kNoDisplay;
   }
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!VideoDriverShowsAWindow(driver == nullptr ? "" : driver, requested)) {
     error = "cannot open a window on " + displays + ": no display answers there";
     SDL_Quit();
-    return false;
+    return kNoDisplay;
   }
-  return true;
+  return kNone;
 }
 
 // The window's settings from the environment.
@@ -164,13 +179,21 @@ bool OpenWindowAndPresenter(const WindowSettings& settings, OpenedWindow& opened
 
 }  // namespace
 
-std::unique_ptr<SdlWindow> SdlWindow::Open(std::string& error) {
-  if (!StartVideo(error)) {
+std::unique_ptr<SdlWindow> SdlWindow::Open(std::string& error, Failure& failure) {
+  // The settings first: one that is wrong is wrong whether or not a
+  // display answers.
+  WindowSettings settings;
+  failure = Failure::kWrongSetting;
+  if (!ReadSettings(settings, error)) {
     return nullptr;
   }
-  WindowSettings settings;
+  failure = StartVideo(error);
+  if (failure != Failure::kNone) {
+    return nullptr;
+  }
   OpenedWindow opened;
-  if (!ReadSettings(settings, error) || !OpenWindowAndPresenter(settings, opened, error)) {
+  if (!OpenWindowAndPresenter(settings, opened, error)) {
+    failure = Failure::kNoWindow;
     SDL_Quit();
     return nullptr;
   }

@@ -20,8 +20,15 @@
 
 class SdlWindow {
  public:
-  // Opens the window, or says in `error` why it cannot.
-  static std::unique_ptr<SdlWindow> Open(std::string& error);
+  // Why a window could not be opened.
+  enum class Failure {
+    kNone,
+    kNoDisplay,     // no display answers where the environment points
+    kWrongSetting,  // ADVERT_RENDERING, ADVERT_REFRESH_HZ or SDL_VIDEODRIVER
+    kNoWindow,      // a display answered, but gave no window for the advert
+  };
+  // Opens the window, or says in `error` why it cannot, and in `failure`.
+  static std::unique_ptr<SdlWindow> Open(std::string& error, Failure& failure);
   ~SdlWindow();
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;

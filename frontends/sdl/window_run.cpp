@@ -36,12 +36,13 @@ class WindowShell final : public LiveShell {
 
 }  // namespace
 
-int RunAdvertInWindow(const std::function<void(const Screen&)>& presented, bool sayWhyNoWindow) {
+int RunAdvertInWindow(const std::function<void(const Screen&)>& presented, bool sayWhyNoDisplay) {
   std::string error;
-  std::unique_ptr<SdlWindow> window = SdlWindow::Open(error);
+  SdlWindow::Failure failure = SdlWindow::Failure::kNone;
+  std::unique_ptr<SdlWindow> window = SdlWindow::Open(error, failure);
   if (!window) {
-    if (!sayWhyNoWindow) {
-      return kNoWindow;
+    if (!sayWhyNoDisplay && failure == SdlWindow::Failure::kNoDisplay) {
+      return kNoDisplay;
     }
     std::fprintf(stderr, "advert: %s\n", error.c_str());
     return 1;

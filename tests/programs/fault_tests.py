@@ -18,6 +18,7 @@ import stat
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import tty
 
@@ -184,6 +185,40 @@ def advert_alone(ctx, env):
     return finish(proc)
 
 
+def advert_on_a_terminal(ctx, env, key_after=None):
+    """Runs `advert` with a display and standard input and output a
+    terminal, as from a terminal emulator; what it shows there is read and
+    dropped. With `key_after`, a space is typed on the terminal that many
+    seconds after the start."""
+    master, slave = pty.openpty()
+    proc = subprocess.Popen([ctx["advert"]], env=dict(ctx["x"].env(), **env), stdin=slave,
+                            stdout=slave,
+                            stderr=subprocess.PIPE, start_new_session=True)
+    os.close(slave)
+    reader = threading.Thread(target=lambda: drain(master), daemon=True)
+    reader.start()
+    try:
+        if key_after is not None:
+            time.sleep(key_after)
+            check(proc.poll() is None, "it ended at once")
+            os.write(master, b" ")
+        return finish(proc)
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+        reader.join(5)
+        os.close(master)
+
+
+def drain(fd):
+    try:
+        while os.read(fd, 4096):
+            pass
+    except OSError:
+        pass
+
+
 def advert_x_server_dies(ctx):
     with Xvfb() as x:
         proc = subprocess.Popen([ctx["advert"]], env=x.env(), stdin=subprocess.DEVNULL,
@@ -321,6 +356,18 @@ CASES = [
     ("advert, WAYLAND_DISPLAY with no compositor in XDG_RUNTIME_DIR",
      lambda c: advert_alone(c, {"WAYLAND_DISPLAY": "wayland-9", "XDG_RUNTIME_DIR": "/tmp"}),
      NO_WINDOW),
+    # advert: a wrong setting is an error from a terminal too
+    ("advert, ADVERT_RENDERING=sofware from a terminal",
+     lambda c: advert_on_a_terminal(c, {"ADVERT_RENDERING": "sofware"}),
+     ends(1, err_lines=1, err_has="ADVERT_RENDERING")),
+    ("advert, ADVERT_REFRESH_HZ=abc from a terminal",
+     lambda c: advert_on_a_terminal(c, {"ADVERT_REFRESH_HZ": "abc"}),
+     ends(1, err_lines=1, err_has="ADVERT_REFRESH_HZ")),
+    ("advert, SDL_VIDEODRIVER=bogus from a terminal",
+     lambda c: advert_on_a_terminal(c, {"SDL_VIDEODRIVER": "bogus"}),
+     ends(1, err_lines=1, err_has="SDL_VIDEODRIVER")),
+    ("advert, DISPLAY where no server answers, from a terminal, runs there",
+     lambda c: advert_on_a_terminal(c, {"DISPLAY": ":99"}, key_after=2.0), ends(0, err_lines=0)),
     ("advert, the X server dies under it", advert_x_server_dies,
      ends(1, b"", err_lines=1, err_has="advert: the window's display :")),
     # advert: the terminal's character set
