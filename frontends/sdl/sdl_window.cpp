@@ -7,6 +7,7 @@
 
 #include "frontends/keys/pc_keys.h"
 #include "frontends/process/environment.h"
+#include "frontends/sdl/destroyed_window.h"
 #include "frontends/sdl/full_screen.h"
 #include "frontends/sdl/gl_presenter.h"
 #include "frontends/sdl/lost_display.h"
@@ -209,6 +210,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(std::string& error, Failure& failure)
     window->presenter_->Present(Screen{0, 0, kTextMode, nullptr, nullptr});  // black
   }
   SayPlainlyWhenTheDisplayGoes();
+  NoticeTheWindowDestroyed(window->window_);
   return window;
 }
 
@@ -234,7 +236,7 @@ void SdlWindow::FollowDisplay() {
 }
 
 bool SdlWindow::Present(const Screen& screen) {
-  if (!pacer_.ShouldPresent(screen.time)) {
+  if (WindowDestroyed() || !pacer_.ShouldPresent(screen.time)) {
     return false;
   }
   if (replanNeeded_) {
@@ -271,6 +273,10 @@ void SdlWindow::ToggleFullscreen() {
 }
 
 void SdlWindow::HandleEvents(const Events& events) {
+  if (WindowDestroyed() && !destroyedSeen_) {
+    destroyedSeen_ = true;
+    events.close();
+  }
   SDL_Event e;
   while (SDL_PollEvent(&e) != 0) {
     switch (e.type) {

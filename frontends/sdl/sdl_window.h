@@ -63,6 +63,7 @@ class SdlWindow {
   PresentationPacer pacer_;
   int refreshOverride_ = 0;  // ADVERT_REFRESH_HZ, 0 when unset
   bool replanNeeded_ = true;
+  bool destroyedSeen_ = false;  // another X client destroyed the window
   // Full screen without a window manager: the window, borderless, covers
   // the screen, and goes back to where it was and its size.
   bool covering_ = false;

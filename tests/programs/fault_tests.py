@@ -185,6 +185,22 @@ def advert_alone(ctx, env):
     return finish(proc)
 
 
+def advert_window_destroyed(ctx, env=None):
+    """Runs `advert` and has another X client destroy its window."""
+    x = ctx["x"]
+    proc = subprocess.Popen([ctx["advert"]], env=x.env(**(env or {})), stdin=subprocess.DEVNULL,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        wid = x.wait_window()[0]
+        time.sleep(1.5)
+        x.xdotool("windowclose", wid)
+        return finish(proc)
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+
+
 def advert_on_a_terminal(ctx, env, key_after=None):
     """Runs `advert` with a display and standard input and output a
     terminal, as from a terminal emulator; what it shows there is read and
@@ -368,6 +384,9 @@ CASES = [
      ends(1, err_lines=1, err_has="SDL_VIDEODRIVER")),
     ("advert, DISPLAY where no server answers, from a terminal, runs there",
      lambda c: advert_on_a_terminal(c, {"DISPLAY": ":99"}, key_after=2.0), ends(0, err_lines=0)),
+    ("advert, another X client destroys its window", advert_window_destroyed, LINES),
+    ("advert, another X client destroys its window, on the GPU path",
+     lambda c: advert_window_destroyed(c, {"ADVERT_RENDERING": "gpu"}), LINES),
     ("advert, the X server dies under it", advert_x_server_dies,
      ends(1, b"", err_lines=1, err_has="advert: the window's display :")),
     # advert: the terminal's character set
