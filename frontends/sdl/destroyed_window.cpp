@@ -6,6 +6,7 @@
 
 namespace {
 
+Display* display = nullptr;
 XID watched = 0;
 bool destroyed = false;
 int (*earlier)(Display*, XErrorEvent*) = nullptr;
@@ -17,7 +18,7 @@ bool AboutAGoneDrawable(unsigned char code) {
          code == BadGC;
 }
 
-int OnXError(Display* display, XErrorEvent* event) {
+int OnXError(Display* from, XErrorEvent* event) {
   if (watched != 0 && event->resourceid == watched) {
     destroyed = true;
     return 0;
@@ -27,7 +28,7 @@ int OnXError(Display* display, XErrorEvent* event) {
   if (destroyed && AboutAGoneDrawable(event->error_code)) {
     return 0;
   }
-  return earlier != nullptr ? earlier(display, event) : 0;
+  return earlier != nullptr ? earlier(from, event) : 0;
 }
 
 }  // namespace
@@ -38,8 +39,15 @@ void NoticeTheWindowDestroyed(SDL_Window* window) {
   if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
     return;
   }
+  display = info.info.x11.display;
   watched = info.info.x11.window;
   earlier = XSetErrorHandler(OnXError);
+}
+
+void HearTheLastXErrors() {
+  if (display != nullptr) {
+    XSync(display, False);
+  }
 }
 
 bool WindowDestroyed() {

@@ -16,3 +16,8 @@ void NoticeTheWindowDestroyed(SDL_Window* window);
 
 // Whether an X error has said that the window is gone.
 bool WindowDestroyed();
+
+// Waits for the X server's answers to everything sent so far, while the
+// errors still come here: SDL_Quit puts Xlib's own handler back before it
+// closes the display, which reports any error still on the way.
+void HearTheLastXErrors();

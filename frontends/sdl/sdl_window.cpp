@@ -220,6 +220,7 @@ SdlWindow::SdlWindow(SDL_Window* window, std::unique_ptr<Presenter> presenter, b
 SdlWindow::~SdlWindow() {
   presenter_.reset();
   SDL_DestroyWindow(window_);
+  HearTheLastXErrors();
   SDL_Quit();
 }
 

@@ -23,7 +23,7 @@ import time
 import tty
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from harness import (CLOSING_BYTES, CLOSING_UTF8, Failure, Xvfb, check,  # noqa: E402
+from harness import (CLOSING_BYTES, CLOSING_UTF8, Failure, Skip, Xvfb, check,  # noqa: E402
                      communicate, run_table, wait_catching, wait_until, without_a_display)
 
 HANG = 20  # seconds after which a program that has not ended has hung
@@ -201,13 +201,14 @@ def advert_window_destroyed(ctx, env=None):
             proc.wait()
 
 
-def advert_on_a_terminal(ctx, env, key_after=None):
+def advert_on_a_terminal(ctx, env, key_after=None, args=()):
     """Runs `advert` with a display and standard input and output a
     terminal, as from a terminal emulator; what it shows there is read and
     dropped. With `key_after`, a space is typed on the terminal that many
     seconds after the start."""
     master, slave = pty.openpty()
-    proc = subprocess.Popen([ctx["advert"]], env=dict(ctx["x"].env(), **env), stdin=slave,
+    proc = subprocess.Popen([ctx["advert"]] + list(args), env=dict(ctx["x"].env(), **env),
+                            stdin=slave,
                             stdout=slave,
                             stderr=subprocess.PIPE, start_new_session=True)
     os.close(slave)
@@ -233,6 +234,16 @@ def drain(fd):
             pass
     except OSError:
         pass
+
+
+def locale_in_locpath(ctx):
+    """A UTF-8 locale compiled into a folder of its own, for LOCPATH."""
+    folder = tempfile.mkdtemp(prefix="advert-locale-")
+    made = subprocess.run(["localedef", "-i", "en_US", "-f", "UTF-8",
+                           os.path.join(folder, "en_US.UTF-8")], capture_output=True)
+    if made.returncode != 0:
+        raise Skip("localedef cannot make en_US.UTF-8: %r" % made.stderr[-200:])
+    return folder
 
 
 def advert_x_server_dies(ctx):
@@ -389,6 +400,13 @@ CASES = [
      lambda c: advert_window_destroyed(c, {"ADVERT_RENDERING": "gpu"}), LINES),
     ("advert, the X server dies under it", advert_x_server_dies,
      ends(1, b"", err_lines=1, err_has="advert: the window's display :")),
+    # advert: other libraries' leaks, which the sanitize build must not report
+    ("advert on the GPU path, Mesa's driver unloaded at exit",
+     lambda c: advert(c, env={"ADVERT_RENDERING": "gpu"}), LINES),
+    ("advert in the terminal, a locale from LOCPATH",
+     lambda c: advert_on_a_terminal(c, {"LOCPATH": locale_in_locpath(c), "LANG": "en_US.UTF-8"},
+                                    key_after=2.0, args=["--terminal"]),
+     ends(0, err_lines=0)),
     # advert: the terminal's character set
     ("advert, closing lines to a UTF-8 terminal",
      lambda c: advert(c, pty_out=True, env={"LANG": "C.UTF-8", "LC_ALL": None}),
