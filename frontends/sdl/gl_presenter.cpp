@@ -249,7 +249,7 @@ bool GlPresenter::Replan() {
   }
   GLint largest = 0;
   gl_->GetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
-  rect_ = FitPicture(windowW_, windowH_);
+  rect_ = FitWithinLimit(windowW_, windowH_);
   if (rect_.w > largest || rect_.h > largest) {
     return false;
   }

@@ -1,5 +1,8 @@
 #include "frontends/sdl/sdl_window.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -50,6 +53,7 @@ SDL_Window* OpenWindowOfSize(WindowSize size, Uint32 flags, std::string& error) 
     error = std::string("cannot open a window on the display: ") + SDL_GetError();
   } else {
     SDL_SetWindowMinimumSize(window, 160, 120);
+    SDL_SetWindowMaximumSize(window, kLargestWindowSide, kLargestWindowSide);
   }
   return window;
 }
@@ -241,13 +245,61 @@ bool SdlWindow::Present(const Screen& screen) {
     return false;
   }
   if (replanNeeded_) {
+    // Another client (or a window manager that ignores the maximum) may
+    // have made the window larger than SDL can take: it is made smaller
+    // again before SDL sizes anything for it.
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    const WindowSize clamped = ClampedWindowSize(w, h);
+    if (clamped.w != w || clamped.h != h) {
+      SDL_SetWindowSize(window_, clamped.w, clamped.h);
+      return false;
+    }
     if (!presenter_->Replan()) {
       return false;
     }
     replanNeeded_ = false;
   }
+  const auto begun = std::chrono::steady_clock::now();
   presenter_->Present(screen);
+  const auto took = std::chrono::steady_clock::now() - begun;
+  const auto cost =
+      static_cast<vga::Dots>(std::chrono::duration_cast<std::chrono::nanoseconds>(took).count() *
+                             static_cast<int64_t>(vga::kPixelClockHz) / 1'000'000'000);
+  pacer_.Presented(screen.time, cost);
+  AffordPresenting(cost);
   return true;
+}
+
+void SdlWindow::AffordPresenting(vga::Dots cost) {
+  // A present may take a few retraces (still 17 pictures a second), or a
+  // refresh period or two where it waits for the refresh, and stay well
+  // within what the run's clock lives through without dropping time.
+  constexpr vga::Dots kAffordable = 4 * vga::kDotsPerFrame;
+  const vga::Dots affordable = std::max(kAffordable, 2 * pacer_.RefreshPeriod());
+  // One slow present may be a fluke (the first into new shared memory, a
+  // busy moment); two in a row are the window's size.
+  constexpr int kSlowPresentsToShrink = 2;
+  if (cost <= affordable) {
+    presentsTooSlow_ = 0;
+    return;
+  }
+  if (++presentsTooSlow_ < kSlowPresentsToShrink) {
+    return;
+  }
+  presentsTooSlow_ = 0;
+  // The cost goes with the picture's area: its sides shrink by the square
+  // root of how far over it is, and a little more, down to 320 wide.
+  constexpr int kNarrowest = 320;
+  constexpr double kMargin = 0.9;
+  const int width = presenter_->Rect().w;
+  const double factor = std::sqrt(static_cast<double>(affordable) / static_cast<double>(cost));
+  const int narrower = std::max(kNarrowest, static_cast<int>(width * factor * kMargin));
+  if (narrower < width) {
+    presenter_->LimitPictureWidth(narrower);
+    replanNeeded_ = true;
+  }
 }
 
 void SdlWindow::ToggleFullscreen() {
@@ -285,6 +337,11 @@ void SdlWindow::HandleEvents(const Events& events) {
         events.close();
         break;
       case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          // A new size is tried at its full picture again.
+          presenter_->LimitPictureWidth(0);
+          presentsTooSlow_ = 0;
+        }
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
             e.window.event == SDL_WINDOWEVENT_EXPOSED ||
             e.window.event == SDL_WINDOWEVENT_RESTORED) {

@@ -56,6 +56,9 @@ class SdlWindow {
   void ToggleFullscreen();
   // Takes the refresh rate of the display the window is on.
   void FollowDisplay();
+  // After a picture that took `cost` to present: a smaller picture when
+  // presenting does not keep up.
+  void AffordPresenting(vga::Dots cost);
 
   SDL_Window* window_;
   std::unique_ptr<Presenter> presenter_;
@@ -64,6 +67,7 @@ class SdlWindow {
   int refreshOverride_ = 0;  // ADVERT_REFRESH_HZ, 0 when unset
   bool replanNeeded_ = true;
   bool destroyedSeen_ = false;  // another X client destroyed the window
+  int presentsTooSlow_ = 0;     // one after another, for the picture's size
   // Full screen without a window manager: the window, borderless, covers
   // the screen, and goes back to where it was and its size.
   bool covering_ = false;

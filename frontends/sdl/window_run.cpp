@@ -49,7 +49,11 @@ int RunAdvertInWindow(const std::function<void(const Screen&)>& presented, bool 
   }
   WindowShell shell(*window, presented);
   LiveSettings settings;
-  settings.stall = window->OnTheGpu() ? kRefreshStall : kSleepingStall;
+  // On either path a present may take longer than a retrace: waiting for
+  // the refresh on the GPU's, a very large window on either. The clock
+  // lives through that time (the pacer presents none of the retraces it
+  // catches up) rather than drop it and slow the advert.
+  settings.stall = kRefreshStall;
   RunLive(shell, settings);
   return 0;
 }

@@ -201,6 +201,26 @@ def advert_window_destroyed(ctx, env=None):
             proc.wait()
 
 
+def advert_resized(ctx, size, env=None):
+    """Runs `advert`, has another X client make its window `size`, and ends
+    it with a key: it must still end at the advert's own pace, its
+    wind-down taking a second and a bit, well within HANG."""
+    x = ctx["x"]
+    proc = subprocess.Popen([ctx["advert"]], env=x.env(**(env or {})), stdin=subprocess.DEVNULL,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        wid = x.wait_window()[0]
+        time.sleep(1)
+        x.xdotool("windowsize", wid, str(size[0]), str(size[1]))
+        time.sleep(2)
+        x.xdotool("key", "space")
+        return finish(proc)
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+
+
 def advert_on_a_terminal(ctx, env, key_after=None, args=()):
     """Runs `advert` with a display and standard input and output a
     terminal, as from a terminal emulator; what it shows there is read and
@@ -398,6 +418,11 @@ CASES = [
     ("advert, another X client destroys its window", advert_window_destroyed, LINES),
     ("advert, another X client destroys its window, on the GPU path",
      lambda c: advert_window_destroyed(c, {"ADVERT_RENDERING": "gpu"}), LINES),
+    ("advert, its window made 8192 x 8192", lambda c: advert_resized(c, (8192, 8192)), LINES),
+    ("advert, its window made 16384 x 16384 on the GPU path",
+     lambda c: advert_resized(c, (16384, 16384), {"ADVERT_RENDERING": "gpu"}), LINES),
+    ("advert, its window made 32767 x 32767, past what SDL can take",
+     lambda c: advert_resized(c, (32767, 32767)), LINES),
     ("advert, the X server dies under it", advert_x_server_dies,
      ends(1, b"", err_lines=1, err_has="advert: the window's display :")),
     # advert: other libraries' leaks, which the sanitize build must not report
