@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "frontends/record/progress_bar.h"
 
@@ -9,13 +10,21 @@ namespace {
 
 constexpr uint64_t kMost = std::numeric_limits<uint64_t>::max();
 
+// A bar `filled` of 40, and what follows it.
+std::string Bar(size_t filled, const char* after) {
+  std::string line = "[";
+  line.append(filled, '#');
+  line.append(40 - filled, ' ');
+  line.append(after);
+  return line;
+}
+
 }  // namespace
 
 TEST(ProgressLine, ShowsTheShareDone) {
-  EXPECT_EQ(ProgressLine(0, 200), "[" + std::string(40, ' ') + "]   0% 0/200 retraces");
-  EXPECT_EQ(ProgressLine(50, 200),
-            "[" + std::string(10, '#') + std::string(30, ' ') + "]  25% 50/200 retraces");
-  EXPECT_EQ(ProgressLine(200, 200), "[" + std::string(40, '#') + "] 100% 200/200 retraces");
+  EXPECT_EQ(ProgressLine(0, 200), Bar(0, "]   0% 0/200 retraces"));
+  EXPECT_EQ(ProgressLine(50, 200), Bar(10, "]  25% 50/200 retraces"));
+  EXPECT_EQ(ProgressLine(200, 200), Bar(40, "] 100% 200/200 retraces"));
   EXPECT_EQ(ProgressLine(12, 0), "12 retraces");
 }
 

@@ -21,13 +21,16 @@ std::string ProgressLine(uint64_t done, uint64_t total) {
   const uint64_t counted = std::min(done, total);
   // In long double: done * 100 would overflow near the top of the range.
   const auto share = [&](uint64_t whole) {
-    return static_cast<uint64_t>(static_cast<long double>(counted) * whole / total);
+    return static_cast<int>(static_cast<long double>(counted) * whole / total);
   };
-  const uint64_t filled = share(kBarWidth);
-  char percent[8];
-  std::snprintf(percent, sizeof percent, "%3d%%", static_cast<int>(share(100)));
-  return "[" + std::string(filled, '#') + std::string(kBarWidth - filled, ' ') + "] " + percent +
-         " " + std::to_string(counted) + "/" + std::to_string(total) + " retraces";
+  const int filled = share(kBarWidth);
+  static const std::string kFull(kBarWidth, '#');
+  // Room for the bar and two counts of 20 digits each.
+  char line[kBarWidth + 80];
+  std::snprintf(line, sizeof line, "[%.*s%*s] %3d%% %llu/%llu retraces", filled, kFull.c_str(),
+                static_cast<int>(kBarWidth) - filled, "", share(100),
+                static_cast<unsigned long long>(counted), static_cast<unsigned long long>(total));
+  return line;
 }
 
 ProgressBar::ProgressBar() : shown_(isatty(STDERR_FILENO) == 1), start_(Clock::now()) {}
