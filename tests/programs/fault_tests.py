@@ -463,7 +463,8 @@ for number in STOPS:
     ]
 CASES += [
     ("advert-record, SIGKILL during a long recording",
-     lambda c: record_stopped(c, signal.SIGKILL), and_then(ends(-signal.SIGKILL), left_in_work([]))),
+     lambda c: record_stopped(c, signal.SIGKILL),
+     and_then(ends(-signal.SIGKILL), left_in_work([]))),
     # advert-record: what it replaces, where the lines go, numbers
     ("advert-record --closing-lines ./run.raw run.raw",
      lambda c: program(c, "advert-record", ["--key-at-step", "5", "--closing-lines", "./run.raw",
