@@ -38,8 +38,7 @@ class SdlWindow {
   bool Present(const Screen& screen);
 
   // Whether the picture goes through the GPU, where showing it may wait
-  // for the display's refresh: the run's clock must then allow for a
-  // present that takes up to a refresh period.
+  // for the display's refresh.
   bool OnTheGpu() const { return gpu_; }
 
   struct Events {
