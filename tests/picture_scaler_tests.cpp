@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "display/emulated/vga_dac.h"
@@ -46,6 +47,27 @@ TEST(InitialWindowSize, IsTheLargestWholeMultipleThatFitsWell) {
     EXPECT_EQ(s.h, c.expected.h) << c.name;
     EXPECT_LE(s.w, c.usableW) << c.name;
     EXPECT_LE(s.h, c.usableH) << c.name;
+  }
+}
+
+TEST(ClampedWindowSize, KeepsEachSideWithinWhatSdlCanTake) {
+  struct Case {
+    const char* name;
+    int w, h;
+    WindowSize expected;
+  } cases[] = {
+      {"an ordinary window", 960, 720, {960, 720}},
+      {"the largest", 16384, 16384, {16384, 16384}},
+      {"past it on both sides", 32767, 32767, {16384, 16384}},
+      {"past it on one side", 40000, 300, {16384, 300}},
+      {"nothing at all", 0, -5, {1, 1}},
+  };
+  for (const Case& c : cases) {
+    const WindowSize s = ClampedWindowSize(c.w, c.h);
+    EXPECT_EQ(s.w, c.expected.w) << c.name;
+    EXPECT_EQ(s.h, c.expected.h) << c.name;
+    // SDL's window surface: width x height x 4 bytes, in an int.
+    EXPECT_LE(static_cast<int64_t>(s.w) * s.h * 4, INT32_MAX) << c.name;
   }
 }
 

@@ -111,6 +111,21 @@ TEST(RecordOptions, RefusesWhatItCannotDoAndSaysWhy) {
       {{"--frames", " 2", "a.y4m"}, "whole number"},
       {{"--frames", "2.5", "a.y4m"}, "whole number"},
       {{"--from", "99999999999999999999", "--frames", "1", "a.y4m"}, "whole number"},
+      // Each count has its cap, whatever a double would round it to.
+      {{"--from", "18446744073709551615", "--frames", "1", "a.y4m"}, "up to 100000000"},
+      {{"--from", "100000001", "--frames", "1", "a.y4m"}, "up to 100000000"},
+      {{"--frames", "100000001", "a.y4m"}, "up to 100000000"},
+      {{"--key-at-step", "18446744073709551615", "a.y4m"}, "up to 100000000"},
+      {{"--seconds", "1000000.0000000000001", "a.y4m"}, "up to 1000000"},
+      {{"--seconds", "1000001", "a.y4m"}, "up to 1000000"},
+      {{"--seconds",
+        "0.000000000000000000000000000000000000000000000000000000000000000000000"
+        "000000000000000000000000000000000000000000000000000000000000000000000"
+        "000000000000000000000000000000000000000000000000000000000000000000000"
+        "000000000000000000000000000000000000000000000000000000000000000000000"
+        "000000000000000000000000000000000000000000000000000000000000000000000",
+        "a.y4m"},
+       "above 0"},
       {{"--key-at-step", "3", "--closing-lines", "-", "--format", "raw", "-"}, "cannot share"},
       {{"--frames", "2", "--seconds", "1", "a.y4m"}, "give one"},
       {{"a.y4m"}, "how much to record"},
@@ -152,6 +167,11 @@ TEST(RecordOptions, TakesTheFormatFromTheEndingAndSecondsAtTheRetraceRate) {
   EXPECT_EQ(Parse({"--seconds", "007", "a.y4m"}).retraces, 491u);
   EXPECT_EQ(ExpectedRetraces(Parse({"--key-at-step", "1904", "a.y4m"})), 64u + 1904 + 64 + 70);
   EXPECT_EQ(ExpectedRetraces(Parse({"--key-at-step", "10", "--from", "100", "a.y4m"})), 38u + 70);
+  // Each cap itself is allowed.
+  EXPECT_EQ(Parse({"--from", "100000000", "--frames", "100000000", "a.y4m"}).retraces, 100000000u);
+  EXPECT_EQ(Parse({"--seconds", "1000000.000", "a.y4m"}).retraces, 70086303u);
+  EXPECT_EQ(ExpectedRetraces(Parse({"--key-at-step", "100000000", "a.y4m"})),
+            64u + 100000000 + 64 + 70);
 }
 
 TEST(Record, APngDecodesToThePictureOfItsRetrace) {

@@ -36,6 +36,34 @@ TEST(PresentationPacer, AfterAStallTheNextComesAPeriodOnWithNoBurst) {
   EXPECT_TRUE(pacer.ShouldPresent(vga::RetraceStart(after + 2)));
 }
 
+TEST(PresentationPacer, APresentLongerThanARetraceSkipsTheRetracesItTookNotTheirTime) {
+  struct Case {
+    const char* name;
+    int refreshHz;
+    uint64_t costInRetraces;  // each present's, a little over this many retraces
+    int presentedOf701;
+  } cases[] = {
+      {"within a retrace", 0, 0, 701},
+      {"a little over one", 0, 1, 351},
+      {"a little over four", 0, 4, 141},
+      {"a little over one, at 60 Hz", 60, 1, 351},
+      {"within a retrace, at 30 Hz", 30, 0, 300},
+  };
+  for (const Case& c : cases) {
+    PresentationPacer pacer(c.refreshHz);
+    int presented = 0;
+    for (uint64_t r = 0; r < 701; ++r) {
+      if (pacer.ShouldPresent(vga::RetraceStart(r))) {
+        ++presented;
+        pacer.Presented(vga::RetraceStart(r), c.costInRetraces * vga::kDotsPerFrame + 1000);
+      }
+    }
+    // Every one of the 701 retraces was asked about: it is only pictures
+    // that are fewer.
+    EXPECT_NEAR(presented, c.presentedOf701, 1) << c.name;
+  }
+}
+
 TEST(PresentationPacer, ARefreshRateIsAWholeNumberOfHertzUpToAThousand) {
   struct Case {
     const char* text;

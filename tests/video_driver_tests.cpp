@@ -43,3 +43,18 @@ TEST(VideoDriver, OnlyTheDisplaysTheEnvironmentNamesAreTried) {
     EXPECT_EQ(VideoDriversToTry(c.environment), c.drivers) << c.name;
   }
 }
+
+TEST(VideoDriver, ADriverThisSdlDoesNotHaveIsAWrongSetting) {
+  const std::vector<std::string> known = {"x11", "wayland", "KMSDRM", "offscreen", "dummy"};
+  struct Case {
+    const char* requested;
+    const char* unknown;
+  } cases[] = {
+      {"x11", ""},          {"X11", ""},        {"kmsdrm", ""},
+      {"x11,wayland", ""},  {"bogus", "bogus"}, {"x11,bogus", "bogus"},
+      {"x11,,wayland", ""}, {"x11 ", "x11 "},   {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(UnknownVideoDriver(c.requested, known), c.unknown) << "'" << c.requested << "'";
+  }
+}

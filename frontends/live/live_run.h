@@ -25,9 +25,10 @@
 // stall...
 constexpr vga::Dots kSleepingStall = vga::kDotsPerFrame;
 // ... but where showing a picture waits for the display's refresh (the
-// window's GPU path, a page's animation frames), a present can take a
-// whole refresh period and a frame may be dropped: there only more than a
-// tenth of a second behind is one.
+// window's GPU path, a page's animation frames) or may take longer than a
+// retrace (a very large window), a present can take a whole refresh
+// period or more and a frame may be dropped: there only more than a tenth
+// of a second behind is one.
 constexpr vga::Dots kRefreshStall = vga::kPixelClockHz / 10;
 
 // What a front end gives the live run: its own part, called by RunLive.

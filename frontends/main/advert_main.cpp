@@ -51,10 +51,11 @@ int main(int argc, char** argv) {
   switch (ChooseFrontEnd(options->forced, displayNamed, onTerminal)) {
     case FrontEnd::kWindow: {
       // A display that does not answer leaves the terminal, if there is
-      // one and the window was not asked for.
+      // one and the window was not asked for; a wrong setting is said
+      // wherever it runs.
       const bool fallBack = !options->forced && onTerminal;
       const int rc = RunAdvertInWindow(nullptr, !fallBack);
-      if (rc != kNoWindow) {
+      if (rc != kNoDisplay) {
         return rc;
       }
       return RunAdvertInTerminal(options->colors);

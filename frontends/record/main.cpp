@@ -3,7 +3,6 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,6 +14,7 @@
 #include "frontends/record/frame_writer.h"
 #include "frontends/record/options.h"
 #include "frontends/record/output_file.h"
+#include "frontends/record/progress_bar.h"
 #include "frontends/record/recorder.h"
 
 namespace {
@@ -32,47 +32,9 @@ int UsageError(const std::string& problem) {
   return kUsageError;
 }
 
-// A progress bar on standard error, when it is a terminal and the work has
-// gone on for more than a moment.
-class ProgressBar {
- public:
-  ProgressBar() : shown_(isatty(STDERR_FILENO) == 1), start_(Clock::now()) {}
-  ~ProgressBar() {
-    if (drawn_) {
-      std::fputs("\r\033[K", stderr);
-    }
-  }
-  void Update(uint64_t done, uint64_t total) {
-    const auto now = Clock::now();
-    if (!shown_ || now - start_ < std::chrono::milliseconds(500) ||
-        now - last_ < std::chrono::milliseconds(100)) {
-      return;
-    }
-    last_ = now;
-    drawn_ = true;
-    if (total == 0) {
-      std::fprintf(stderr, "\r%llu retraces", static_cast<unsigned long long>(done));
-      return;
-    }
-    constexpr int kWidth = 40;
-    const int filled = static_cast<int>(kWidth * done / total);
-    std::fprintf(stderr, "\r[%.*s%*s] %3d%% %llu/%llu retraces", filled,
-                 "########################################", kWidth - filled, "",
-                 static_cast<int>(100 * done / total), static_cast<unsigned long long>(done),
-                 static_cast<unsigned long long>(total));
-  }
-
- private:
-  using Clock = std::chrono::steady_clock;
-  bool shown_;
-  bool drawn_ = false;
-  Clock::time_point start_;
-  Clock::time_point last_{};
-};
-
 // Why the outputs may not be written, before anything is: a file there
-// without --force, something that is not a file, the recording's bytes to
-// a terminal. Empty when they may.
+// without --force, something that is not a file, the two outputs one
+// file, the recording's bytes to a terminal. Empty when they may.
 std::string RefusalOfOutputs(const RecordOptions& options) {
   for (const std::string& path : {options.output, options.closingLines}) {
     const std::string refusal =
@@ -80,6 +42,11 @@ std::string RefusalOfOutputs(const RecordOptions& options) {
     if (!refusal.empty()) {
       return refusal;
     }
+  }
+  const auto isFile = [](const std::string& path) { return !path.empty() && path != "-"; };
+  if (isFile(options.output) && isFile(options.closingLines) &&
+      NameOneFile(options.output, options.closingLines)) {
+    return "the closing lines and the recording cannot share a file";
   }
   if (options.output == "-" && isatty(STDOUT_FILENO) == 1) {
     return "standard output is a terminal: send it to a file or a pipe";
@@ -100,24 +67,6 @@ RecordResult Record(const RecordOptions& options, std::FILE* out, std::string& c
       [&](uint64_t done, uint64_t total) { bar.Update(done, total); });
   finished = !result.writeFailed && writer->Finish();
   return result;
-}
-
-// The closing lines where --closing-lines says: standard output, a file,
-// or nowhere. False when the file could not be written.
-bool WriteClosingLinesAsAsked(const RecordOptions& options, const std::string& closingLines) {
-  if (options.closingLines == "-") {
-    WriteToProcessStandardOutput(reinterpret_cast<const uint8_t*>(closingLines.data()),
-                                 closingLines.size());
-    return true;
-  }
-  if (options.closingLines.empty()) {
-    return true;
-  }
-  OutputFile lines(options.closingLines);
-  return lines.Open() &&
-         std::fwrite(closingLines.data(), 1, closingLines.size(), lines.Stream()) ==
-             closingLines.size() &&
-         lines.Commit();
 }
 
 }  // namespace
@@ -144,17 +93,25 @@ int main(int argc, char** argv) {
     return UsageError(refusal);
   }
 
+  // Every file is made, unseen, before the recording starts, so that one
+  // that cannot be is found before the work; none gets its name until all
+  // are written.
   RemovePartialFilesOnSignals();
   const bool toStandardOutput = options->output == "-";
-  OutputFile file(options->output);
+  const bool linesToFile = !options->closingLines.empty() && options->closingLines != "-";
+  OutputFile file(options->output, options->force);
   if (!toStandardOutput && !file.Open()) {
     return CannotWrite(options->output);
+  }
+  OutputFile lines(options->closingLines, options->force);
+  if (linesToFile && !lines.Open()) {
+    return CannotWrite(options->closingLines);
   }
   std::string closingLines;
   bool finished = false;
   const RecordResult result =
       Record(*options, toStandardOutput ? stdout : file.Stream(), closingLines, finished);
-  if (!finished) {
+  if (!finished || (!toStandardOutput && !file.Finish())) {
     return CannotWrite(options->output);
   }
   if (result.recorded == 0) {
@@ -162,11 +119,20 @@ int main(int argc, char** argv) {
                       std::to_string(result.lastRetrace) + ", before --from " +
                       std::to_string(options->fromRetrace));
   }
+  if (linesToFile && (std::fwrite(closingLines.data(), 1, closingLines.size(), lines.Stream()) !=
+                          closingLines.size() ||
+                      !lines.Finish())) {
+    return CannotWrite(options->closingLines);
+  }
   if (!toStandardOutput && !file.Commit()) {
     return CannotWrite(options->output);
   }
-  if (!WriteClosingLinesAsAsked(*options, closingLines)) {
+  if (linesToFile && !lines.Commit()) {
     return CannotWrite(options->closingLines);
+  }
+  if (options->closingLines == "-") {
+    WriteToProcessStandardOutput(reinterpret_cast<const uint8_t*>(closingLines.data()),
+                                 closingLines.size());
   }
   return 0;
 }

@@ -48,13 +48,24 @@ const char* RecordUsage() {
          "  --help             show this and exit\n"
          "  --version          show the version and exit\n"
          "\n"
-         "Numbers are decimal digits; --seconds may have a fraction (1.5).\n"
-         "Interrupted (SIGINT, SIGTERM, SIGHUP), it leaves no file behind.\n"
+         "Numbers are decimal digits; --seconds may have a fraction (1.5). --from and\n"
+         "--frames go up to 100000000 retraces, --key-at-step to 100000000 column\n"
+         "steps and --seconds to 1000000: about sixteen days of the advert.\n"
+         "Interrupted (SIGINT, SIGTERM, SIGHUP), it leaves no file behind; where the\n"
+         "file system has unnamed files, not even when killed.\n"
          "\n"
          "Exit codes: 0 done, 1 could not write, 2 a mistake in the command line.\n";
 }
 
 namespace {
+
+// The caps on the counts: past about sixteen days of the advert a count is
+// a mistake, and one that would keep the recorder busy for hours. The
+// column steps' cap is advert-dump's, and there is about one step to a
+// retrace.
+constexpr uint64_t kMostRetraces = 100'000'000;
+constexpr uint64_t kMostColumnSteps = 100'000'000;
+constexpr uint64_t kMostSeconds = 1'000'000;
 
 // The one form every number on the command line takes: decimal digits,
 // and for a span of seconds a fraction after a point. No sign, no blanks,
@@ -62,6 +73,7 @@ namespace {
 struct Decimal {
   uint64_t whole;  // the part before the point
   double value;
+  bool above = false;  // whether the fraction makes it more than `whole`
 };
 
 std::optional<Decimal> ParseDecimal(const std::string& text, bool fractionAllowed) {
@@ -75,15 +87,20 @@ std::optional<Decimal> ParseDecimal(const std::string& text, bool fractionAllowe
   if (!wholeValue || !digitsOnly(fraction) || (point != std::string::npos && fraction.empty())) {
     return std::nullopt;
   }
-  return Decimal{*wholeValue, std::strtod(text.c_str(), nullptr)};
+  // Whether the fraction counts is read from its digits: as a double a
+  // long one rounds away, to 0 or across a cap.
+  return Decimal{*wholeValue, std::strtod(text.c_str(), nullptr),
+                 fraction.find_first_not_of('0') != std::string::npos};
 }
 
-bool ParseCount(const std::string& text, uint64_t& value) {
+// A count in decimal digits, up to `most`.
+bool ParseCount(const std::string& text, uint64_t most, uint64_t& value) {
   const auto number = ParseDecimal(text, false);
-  if (number) {
-    value = number->whole;
+  if (!number || number->whole > most) {
+    return false;
   }
-  return number.has_value();
+  value = number->whole;
+  return true;
 }
 
 std::optional<OutputFormat> FormatNamed(const std::string& name) {
@@ -130,13 +147,14 @@ std::optional<RecordOptions> ParseRecordOptions(const std::vector<std::string>& 
       into = *v;
       return true;
     };
-    auto count = [&](uint64_t& into) {
+    auto count = [&](uint64_t most, const char* unit, uint64_t& into) {
       std::string text;
       if (!value(text)) {
         return false;
       }
-      if (!ParseCount(text, into)) {
-        error = a + " takes a whole number, not '" + text + "'";
+      if (!ParseCount(text, most, into)) {
+        error = a + " takes a whole number of " + unit + " up to " + std::to_string(most) +
+                ", not '" + text + "'";
         return false;
       }
       return true;
@@ -165,14 +183,14 @@ std::optional<RecordOptions> ParseRecordOptions(const std::vector<std::string>& 
         return std::nullopt;
       }
     } else if (a == "--from") {
-      if (!count(o.fromRetrace))
+      if (!count(kMostRetraces, "retraces", o.fromRetrace))
         return std::nullopt;
     } else if (a == "--frames") {
-      if (!count(n))
+      if (!count(kMostRetraces, "retraces", n))
         return std::nullopt;
       o.retraces = n;
     } else if (a == "--key-at-step") {
-      if (!count(n))
+      if (!count(kMostColumnSteps, "column steps", n))
         return std::nullopt;
       if (n == 0) {
         error = "--key-at-step counts column steps from 1";
@@ -183,12 +201,15 @@ std::optional<RecordOptions> ParseRecordOptions(const std::vector<std::string>& 
       if (!value(text))
         return std::nullopt;
       const auto number = ParseDecimal(text, true);
-      const double s = number ? number->value : 0;
-      if (!number || s <= 0 || s > 1e6) {
-        error = "--seconds takes a span above 0 in decimal digits, not '" + text + "'";
+      const bool positive = number && (number->whole > 0 || number->above);
+      const bool past = number && (number->whole > kMostSeconds ||
+                                   (number->whole == kMostSeconds && number->above));
+      if (!positive || past) {
+        error = "--seconds takes a span above 0 and up to " + std::to_string(kMostSeconds) +
+                " in decimal digits, not '" + text + "'";
         return std::nullopt;
       }
-      seconds = s;
+      seconds = number->value;
     } else if (a == "--closing-lines") {
       if (!value(o.closingLines))
         return std::nullopt;

@@ -1,32 +1,100 @@
 #include "frontends/record/output_file.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "frontends/process/signal_actions.h"
 
 namespace {
 
-// The one partial file being written, for the signal handler: a fixed
-// buffer, since the handler may only make async-signal-safe calls.
-char partialPath[PATH_MAX];
-volatile sig_atomic_t partialPathSet = 0;
+// The named files being written, for the signal handler: fixed buffers,
+// since the handler may only make async-signal-safe calls. The recording
+// and its closing lines are written at once.
+constexpr int kFilesAtOnce = 2;
+char partialPaths[kFilesAtOnce][PATH_MAX];
+volatile sig_atomic_t partialPathSet[kFilesAtOnce] = {};
+constexpr mode_t kFileMode = 0644;
 
 void OnStopSignal(int number) {
-  if (partialPathSet != 0) {
-    unlink(partialPath);
+  for (int i = 0; i < kFilesAtOnce; ++i) {
+    if (partialPathSet[i] != 0) {
+      unlink(partialPaths[i]);
+    }
   }
   ActAsByDefault(number);
 }
 
-void ForgetPartialFile() {
-  SignalsHeld held(kStopSignals);
-  partialPathSet = 0;
+// Claims a slot for `path`; -1, with errno set, when there is none or the
+// path does not fit. Called with the stop signals held.
+int RememberPartialFile(const std::string& path) {
+  if (path.size() >= PATH_MAX) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  for (int i = 0; i < kFilesAtOnce; ++i) {
+    if (partialPathSet[i] == 0) {
+      std::memcpy(partialPaths[i], path.c_str(), path.size() + 1);
+      partialPathSet[i] = 1;
+      return i;
+    }
+  }
+  errno = EMFILE;
+  return -1;
+}
+
+void ForgetPartialFile(int& slot) {
+  if (slot >= 0) {
+    SignalsHeld held(kStopSignals);
+    partialPathSet[slot] = 0;
+    slot = -1;
+  }
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  return folder.empty() ? "." : folder;
+}
+
+// The folder resolved and the name in it; empty when the folder cannot be
+// resolved.
+std::string ResolvedName(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::canonical(FolderOf(path), error);
+  const std::filesystem::path name = std::filesystem::path(path).filename();
+  if (error || name.empty()) {
+    return "";
+  }
+  return (folder / name).string();
+}
+
+// `from` renamed to `to`, without replacing a file at `to` unless
+// `replace`.
+bool Rename(const char* from, const char* to, bool replace) {
+  if (replace) {
+    return rename(from, to) == 0;
+  }
+  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  if (errno != EINVAL && errno != ENOSYS) {
+    return false;
+  }
+  // A file system that cannot promise not to replace: link and unlink do
+  // the same where links are allowed.
+  if (link(from, to) == 0) {
+    unlink(from);
+    return true;
+  }
+  return errno != EPERM && errno != ENOTSUP ? false : rename(from, to) == 0;
 }
 
 }  // namespace
@@ -46,6 +114,16 @@ std::string RefusalToWrite(const std::string& path, bool force) {
   return "";
 }
 
+bool NameOneFile(const std::string& a, const std::string& b) {
+  struct stat sa {};
+  struct stat sb {};
+  if (stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0) {
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  }
+  const std::string resolved = ResolvedName(a);
+  return !resolved.empty() && resolved == ResolvedName(b);
+}
+
 void RemovePartialFilesOnSignals() {
   InstallStopHandler(OnStopSignal, 0, true);
 }
@@ -53,47 +131,122 @@ void RemovePartialFilesOnSignals() {
 OutputFile::~OutputFile() {
   if (stream_ != nullptr) {
     std::fclose(stream_);
-    unlink(temporary_.c_str());
-    ForgetPartialFile();
+    Discard();
   }
 }
 
+void OutputFile::Discard() {
+  if (!temporary_.empty()) {
+    unlink(temporary_.c_str());
+  }
+  ForgetPartialFile(slot_);
+}
+
 bool OutputFile::Open() {
-  temporary_ = path_ + ".partial-XXXXXX";
-  if (temporary_.size() >= sizeof partialPath) {
-    errno = ENAMETOOLONG;
-    return false;
+  // An unnamed file is given its name through /proc: without it, it could
+  // never be.
+  int fd = access("/proc/self/fd", X_OK) == 0
+               ? open(FolderOf(path_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kFileMode)
+               : -1;
+  if (fd >= 0) {
+    unnamed_ = true;
+  } else {
+    // No unnamed files here (an older kernel, a file system without
+    // them): the partial file's name and the file itself come into being
+    // together, with the stop signals held.
+    temporary_ = path_ + ".partial-XXXXXX";
+    SignalsHeld held(kStopSignals);
+    slot_ = RememberPartialFile(temporary_);
+    if (slot_ < 0) {
+      temporary_.clear();
+      return false;
+    }
+    fd = mkstemp(temporary_.data());
+    if (fd < 0) {
+      const int error = errno;
+      temporary_.clear();
+      partialPathSet[slot_] = 0;
+      slot_ = -1;
+      errno = error;
+      return false;
+    }
+    std::memcpy(partialPaths[slot_], temporary_.c_str(), temporary_.size() + 1);
   }
-  // The partial file's name and the file itself come into being together.
-  SignalsHeld held(kStopSignals);
-  const int fd = mkstemp(temporary_.data());
-  if (fd < 0) {
-    return false;
-  }
-  std::memcpy(partialPath, temporary_.c_str(), temporary_.size() + 1);
-  partialPathSet = 1;
-  fchmod(fd, 0644);
+  // As a recording always was, whatever the umask.
+  fchmod(fd, kFileMode);
   stream_ = fdopen(fd, "wb");
   if (stream_ == nullptr) {
     const int error = errno;
     close(fd);
-    unlink(temporary_.c_str());
-    partialPathSet = 0;
+    Discard();
     errno = error;
     return false;
   }
   return true;
 }
 
-bool OutputFile::Commit() {
-  bool done = std::fclose(stream_) == 0;
-  stream_ = nullptr;
-  done = done && rename(temporary_.c_str(), path_.c_str()) == 0;
-  const int error = errno;
-  if (!done) {
-    unlink(temporary_.c_str());
+bool OutputFile::Finish() {
+  return std::fflush(stream_) == 0 && std::ferror(stream_) == 0;
+}
+
+bool OutputFile::NameUnnamedFile(bool& linkedAtPath) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fileno(stream_));
+  // Straight to its name where nothing is there: nothing is replaced, and
+  // nothing half done is ever seen.
+  if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    linkedAtPath = true;
+    return true;
   }
-  ForgetPartialFile();
+  if (errno != EEXIST || !replace_) {
+    return false;
+  }
+  // Replacing takes a name of its own first, for as long as a rename.
+  constexpr int kAttempts = 100;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    std::string name = path_ + ".partial-XXXXXX";
+    SignalsHeld held(kStopSignals);
+    const int probe = mkstemp(name.data());
+    if (probe < 0) {
+      return false;
+    }
+    close(probe);
+    unlink(name.c_str());
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      temporary_ = name;
+      slot_ = RememberPartialFile(temporary_);
+      return true;
+    }
+    if (errno != EEXIST) {
+      return false;
+    }
+  }
+  errno = EEXIST;
+  return false;
+}
+
+bool OutputFile::Commit() {
+  bool done = Finish();
+  bool linkedAtPath = false;
+  if (done && unnamed_) {
+    done = NameUnnamedFile(linkedAtPath);
+  }
+  int error = errno;
+  if (std::fclose(stream_) != 0 && done) {
+    error = errno;
+    done = false;
+    if (linkedAtPath) {
+      unlink(path_.c_str());
+    }
+  }
+  stream_ = nullptr;
+  if (done && !temporary_.empty()) {
+    done = Rename(temporary_.c_str(), path_.c_str(), replace_);
+    error = errno;
+  }
+  if (done) {
+    temporary_.clear();  // it is the file's name now
+  }
+  Discard();
   errno = error;
   return done;
 }

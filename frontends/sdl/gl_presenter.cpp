@@ -5,6 +5,7 @@
 #include <array>
 
 #include "display/emulated/vga_dac.h"
+#include "frontends/sdl/gl_driver_kept.h"
 
 struct GlFunctions {
   PFNGLACTIVETEXTUREPROC ActiveTexture;
@@ -159,6 +160,7 @@ std::unique_ptr<GlPresenter> GlPresenter::Create(SDL_Window* window, std::string
     error = std::string("no OpenGL context: ") + SDL_GetError();
     return nullptr;
   }
+  KeepTheGlDriverLoaded();
   auto gl = std::make_unique<GlFunctions>();
   if (!LoadAll(*gl)) {
     error = "OpenGL 2.1 is not there";
@@ -247,7 +249,7 @@ bool GlPresenter::Replan() {
   }
   GLint largest = 0;
   gl_->GetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
-  rect_ = FitPicture(windowW_, windowH_);
+  rect_ = FitWithinLimit(windowW_, windowH_);
   if (rect_.w > largest || rect_.h > largest) {
     return false;
   }

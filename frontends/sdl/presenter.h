@@ -26,6 +26,18 @@ class Presenter {
   // Whether showing a picture waits for the display's refresh, where the
   // path can.
   virtual void WaitForRefresh(bool) {}
+
+  // The widest the picture may be drawn (its height follows, at 4:3),
+  // centred in the window; 0: as wide as the window allows. For a window
+  // too large to present in time. Takes effect at the next Replan.
+  void LimitPictureWidth(int most) { mostWidth_ = most; }
+
+ protected:
+  // Where the picture stands in a window of this size, within the limit.
+  PictureRect FitWithinLimit(int windowW, int windowH) const;
+
+ private:
+  int mostWidth_ = 0;
 };
 
 // The picture to show for a screen: mode 13h as it is, anything else black.

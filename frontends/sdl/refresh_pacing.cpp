@@ -19,6 +19,9 @@ void PresentationPacer::SetRefreshRate(int refreshHz) {
 }
 
 bool PresentationPacer::ShouldPresent(vga::Dots retraceTime) {
+  if (retraceTime < busyUntil_) {
+    return false;
+  }
   if (period_ == 0) {
     return true;
   }
@@ -30,4 +33,8 @@ bool PresentationPacer::ShouldPresent(vga::Dots retraceTime) {
     next_ = retraceTime + period_;
   }
   return true;
+}
+
+void PresentationPacer::Presented(vga::Dots retraceTime, vga::Dots cost) {
+  busyUntil_ = retraceTime + cost;
 }

@@ -13,7 +13,10 @@ int ParseRefreshRate(std::string_view text);
 
 // Which retraces the window presents: at a display refresh rate below the
 // VGA's 70.086 Hz, the newest retrace once per refresh period, else every
-// one. The machine itself keeps its 70.086 Hz either way.
+// one; and none while the machine catches up the time the last picture
+// took to present, when that was longer than a retrace (a very large
+// window). The machine itself keeps its 70.086 Hz either way: it is the
+// pictures that are fewer, never the retraces.
 class PresentationPacer {
  public:
   // `refreshHz` as the display reports it; 0 when unknown.
@@ -23,8 +26,14 @@ class PresentationPacer {
   // Called with each retrace's time, in order; true for the ones to show.
   // After a stall the next comes a whole period on, with no burst.
   bool ShouldPresent(vga::Dots retraceTime);
+  // The picture of the retrace at `retraceTime` took `cost` to present:
+  // the retraces within that span of it are not presented.
+  void Presented(vga::Dots retraceTime, vga::Dots cost);
+  // The display's refresh period where it is slower than the VGA's, else 0.
+  vga::Dots RefreshPeriod() const { return period_; }
 
  private:
   vga::Dots period_ = 0;  // 0: every retrace
   vga::Dots next_ = 0;
+  vga::Dots busyUntil_ = 0;
 };

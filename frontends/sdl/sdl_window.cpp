@@ -1,11 +1,16 @@
 #include "frontends/sdl/sdl_window.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "frontends/keys/pc_keys.h"
 #include "frontends/process/environment.h"
+#include "frontends/sdl/destroyed_window.h"
 #include "frontends/sdl/full_screen.h"
 #include "frontends/sdl/gl_presenter.h"
 #include "frontends/sdl/lost_display.h"
@@ -48,13 +53,15 @@ SDL_Window* OpenWindowOfSize(WindowSize size, Uint32 flags, std::string& error) 
     error = std::string("cannot open a window on the display: ") + SDL_GetError();
   } else {
     SDL_SetWindowMinimumSize(window, 160, 120);
+    SDL_SetWindowMaximumSize(window, kLargestWindowSide, kLargestWindowSide);
   }
   return window;
 }
 
 // Chooses the video driver for the display named and starts SDL's video;
-// false, with the reason, when no display answers.
-bool StartVideo(std::string& error) {
+// kNoDisplay or kWrongSetting, with the reason, when it cannot.
+SdlWindow::Failure StartVideo(std::string& error) {
+  using enum SdlWindow::Failure;
   // The advert handles its own signals; SDL would turn them into a quit.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -64,6 +71,19 @@ bool StartVideo(std::string& error) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const std::string requested(Environment("SDL_VIDEODRIVER"));
   const std::string displays = DisplaysNamed();
+  std::vector<std::string> known;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    known.emplace_back(SDL_GetVideoDriver(i));
+  }
+  if (const std::string unknown = UnknownVideoDriver(requested, known); !unknown.empty()) {
+    std::string names;
+    for (const std::string& name : known) {
+      names += (names.empty() ? "" : ", ") + name;
+    }
+    error = "SDL_VIDEODRIVER is '" + requested + "', but this SDL has no driver '" + unknown +
+            "' (it has " + names + ")";
+    return kWrongSetting;
+  }
   const std::string drivers = VideoDriversToTry(
       {Environment("DISPLAY"), Environment("WAYLAND_DISPLAY"), Environment("XDG_RUNTIME_DIR")});
   if (requested.empty()) {
@@ -71,22 +91,22 @@ bool StartVideo(std::string& error) {
       error = displays.empty()
                   ? "no display to open a window on: neither DISPLAY nor WAYLAND_DISPLAY is set"
                   : "cannot open a window on " + displays + ": XDG_RUNTIME_DIR is not set";
-      return false;
+      return kNoDisplay;
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = "cannot open a window on " + (displays.empty() ? "the display" : displays) + ": " +
             SDL_GetError();
-    return false;
+    return kNoDisplay;
   }
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!VideoDriverShowsAWindow(driver == nullptr ? "" : driver, requested)) {
     error = "cannot open a window on " + displays + ": no display answers there";
     SDL_Quit();
-    return false;
+    return kNoDisplay;
   }
-  return true;
+  return kNone;
 }
 
 // The window's settings from the environment.
@@ -164,13 +184,21 @@ bool OpenWindowAndPresenter(const WindowSettings& settings, OpenedWindow& opened
 
 }  // namespace
 
-std::unique_ptr<SdlWindow> SdlWindow::Open(std::string& error) {
-  if (!StartVideo(error)) {
+std::unique_ptr<SdlWindow> SdlWindow::Open(std::string& error, Failure& failure) {
+  // The settings first: one that is wrong is wrong whether or not a
+  // display answers.
+  WindowSettings settings;
+  failure = Failure::kWrongSetting;
+  if (!ReadSettings(settings, error)) {
     return nullptr;
   }
-  WindowSettings settings;
+  failure = StartVideo(error);
+  if (failure != Failure::kNone) {
+    return nullptr;
+  }
   OpenedWindow opened;
-  if (!ReadSettings(settings, error) || !OpenWindowAndPresenter(settings, opened, error)) {
+  if (!OpenWindowAndPresenter(settings, opened, error)) {
+    failure = Failure::kNoWindow;
     SDL_Quit();
     return nullptr;
   }
@@ -186,6 +214,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(std::string& error) {
     window->presenter_->Present(Screen{0, 0, kTextMode, nullptr, nullptr});  // black
   }
   SayPlainlyWhenTheDisplayGoes();
+  NoticeTheWindowDestroyed(window->window_);
   return window;
 }
 
@@ -195,6 +224,7 @@ SdlWindow::SdlWindow(SDL_Window* window, std::unique_ptr<Presenter> presenter, b
 SdlWindow::~SdlWindow() {
   presenter_.reset();
   SDL_DestroyWindow(window_);
+  HearTheLastXErrors();
   SDL_Quit();
 }
 
@@ -211,17 +241,65 @@ void SdlWindow::FollowDisplay() {
 }
 
 bool SdlWindow::Present(const Screen& screen) {
-  if (!pacer_.ShouldPresent(screen.time)) {
+  if (WindowDestroyed() || !pacer_.ShouldPresent(screen.time)) {
     return false;
   }
   if (replanNeeded_) {
+    // Another client (or a window manager that ignores the maximum) may
+    // have made the window larger than SDL can take: it is made smaller
+    // again before SDL sizes anything for it.
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    const WindowSize clamped = ClampedWindowSize(w, h);
+    if (clamped.w != w || clamped.h != h) {
+      SDL_SetWindowSize(window_, clamped.w, clamped.h);
+      return false;
+    }
     if (!presenter_->Replan()) {
       return false;
     }
     replanNeeded_ = false;
   }
+  const auto begun = std::chrono::steady_clock::now();
   presenter_->Present(screen);
+  const auto took = std::chrono::steady_clock::now() - begun;
+  const auto cost =
+      static_cast<vga::Dots>(std::chrono::duration_cast<std::chrono::nanoseconds>(took).count() *
+                             static_cast<int64_t>(vga::kPixelClockHz) / 1'000'000'000);
+  pacer_.Presented(screen.time, cost);
+  AffordPresenting(cost);
   return true;
+}
+
+void SdlWindow::AffordPresenting(vga::Dots cost) {
+  // A present may take a few retraces (still 17 pictures a second), or a
+  // refresh period or two where it waits for the refresh, and stay well
+  // within what the run's clock lives through without dropping time.
+  constexpr vga::Dots kAffordable = 4 * vga::kDotsPerFrame;
+  const vga::Dots affordable = std::max(kAffordable, 2 * pacer_.RefreshPeriod());
+  // One slow present may be a fluke (the first into new shared memory, a
+  // busy moment); two in a row are the window's size.
+  constexpr int kSlowPresentsToShrink = 2;
+  if (cost <= affordable) {
+    presentsTooSlow_ = 0;
+    return;
+  }
+  if (++presentsTooSlow_ < kSlowPresentsToShrink) {
+    return;
+  }
+  presentsTooSlow_ = 0;
+  // The cost goes with the picture's area: its sides shrink by the square
+  // root of how far over it is, and a little more, down to 320 wide.
+  constexpr int kNarrowest = 320;
+  constexpr double kMargin = 0.9;
+  const int width = presenter_->Rect().w;
+  const double factor = std::sqrt(static_cast<double>(affordable) / static_cast<double>(cost));
+  const int narrower = std::max(kNarrowest, static_cast<int>(width * factor * kMargin));
+  if (narrower < width) {
+    presenter_->LimitPictureWidth(narrower);
+    replanNeeded_ = true;
+  }
 }
 
 void SdlWindow::ToggleFullscreen() {
@@ -248,6 +326,10 @@ void SdlWindow::ToggleFullscreen() {
 }
 
 void SdlWindow::HandleEvents(const Events& events) {
+  if (WindowDestroyed() && !destroyedSeen_) {
+    destroyedSeen_ = true;
+    events.close();
+  }
   SDL_Event e;
   while (SDL_PollEvent(&e) != 0) {
     switch (e.type) {
@@ -255,6 +337,11 @@ void SdlWindow::HandleEvents(const Events& events) {
         events.close();
         break;
       case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          // A new size is tried at its full picture again.
+          presenter_->LimitPictureWidth(0);
+          presentsTooSlow_ = 0;
+        }
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
             e.window.event == SDL_WINDOWEVENT_EXPOSED ||
             e.window.event == SDL_WINDOWEVENT_RESTORED) {

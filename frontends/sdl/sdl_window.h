@@ -20,8 +20,15 @@
 
 class SdlWindow {
  public:
-  // Opens the window, or says in `error` why it cannot.
-  static std::unique_ptr<SdlWindow> Open(std::string& error);
+  // Why a window could not be opened.
+  enum class Failure {
+    kNone,
+    kNoDisplay,     // no display answers where the environment points
+    kWrongSetting,  // ADVERT_RENDERING, ADVERT_REFRESH_HZ or SDL_VIDEODRIVER
+    kNoWindow,      // a display answered, but gave no window for the advert
+  };
+  // Opens the window, or says in `error` why it cannot, and in `failure`.
+  static std::unique_ptr<SdlWindow> Open(std::string& error, Failure& failure);
   ~SdlWindow();
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
@@ -31,8 +38,7 @@ class SdlWindow {
   bool Present(const Screen& screen);
 
   // Whether the picture goes through the GPU, where showing it may wait
-  // for the display's refresh: the run's clock must then allow for a
-  // present that takes up to a refresh period.
+  // for the display's refresh.
   bool OnTheGpu() const { return gpu_; }
 
   struct Events {
@@ -49,6 +55,9 @@ class SdlWindow {
   void ToggleFullscreen();
   // Takes the refresh rate of the display the window is on.
   void FollowDisplay();
+  // After a picture that took `cost` to present: a smaller picture when
+  // presenting does not keep up.
+  void AffordPresenting(vga::Dots cost);
 
   SDL_Window* window_;
   std::unique_ptr<Presenter> presenter_;
@@ -56,6 +65,8 @@ class SdlWindow {
   PresentationPacer pacer_;
   int refreshOverride_ = 0;  // ADVERT_REFRESH_HZ, 0 when unset
   bool replanNeeded_ = true;
+  bool destroyedSeen_ = false;  // another X client destroyed the window
+  int presentsTooSlow_ = 0;     // one after another, for the picture's size
   // Full screen without a window manager: the window, borderless, covers
   // the screen, and goes back to where it was and its size.
   bool covering_ = false;

@@ -24,7 +24,7 @@ bool SurfacePresenter::Replan() {
   if (surface_ == nullptr) {
     return false;
   }
-  rect_ = FitPicture(surface_->w, surface_->h);
+  rect_ = FitWithinLimit(surface_->w, surface_->h);
   scaler_.Plan(rect_.w, rect_.h);
   const SDL_PixelFormat* f = surface_->format;
   direct_ = f->BytesPerPixel == 4 && f->Rmask != 0 && f->Gmask != 0 && f->Bmask != 0 &&

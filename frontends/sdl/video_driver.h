@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // What the environment says: DISPLAY, WAYLAND_DISPLAY, XDG_RUNTIME_DIR,
 // each empty when unset.
@@ -27,3 +28,9 @@ std::string VideoDriversToTry(const DisplayEnvironment& environment);
 // SDL_VIDEODRIVER asks for, empty when unset. A driver asked for by name
 // is taken as meant, whatever it is.
 bool VideoDriverShowsAWindow(std::string_view driver, std::string_view requested);
+
+// The first name in SDL_VIDEODRIVER's comma-separated list that is none of
+// `known` (the drivers this SDL was built with), or empty when each is one
+// of them. A name it does not know is a wrong setting, not a display that
+// does not answer.
+std::string UnknownVideoDriver(std::string_view requested, const std::vector<std::string>& known);

@@ -36,19 +36,24 @@ class WindowShell final : public LiveShell {
 
 }  // namespace
 
-int RunAdvertInWindow(const std::function<void(const Screen&)>& presented, bool sayWhyNoWindow) {
+int RunAdvertInWindow(const std::function<void(const Screen&)>& presented, bool sayWhyNoDisplay) {
   std::string error;
-  std::unique_ptr<SdlWindow> window = SdlWindow::Open(error);
+  SdlWindow::Failure failure = SdlWindow::Failure::kNone;
+  std::unique_ptr<SdlWindow> window = SdlWindow::Open(error, failure);
   if (!window) {
-    if (!sayWhyNoWindow) {
-      return kNoWindow;
+    if (!sayWhyNoDisplay && failure == SdlWindow::Failure::kNoDisplay) {
+      return kNoDisplay;
     }
     std::fprintf(stderr, "advert: %s\n", error.c_str());
     return 1;
   }
   WindowShell shell(*window, presented);
   LiveSettings settings;
-  settings.stall = window->OnTheGpu() ? kRefreshStall : kSleepingStall;
+  // On either path a present may take longer than a retrace: waiting for
+  // the refresh on the GPU's, a very large window on either. The clock
+  // lives through that time (the pacer presents none of the retraces it
+  // catches up) rather than drop it and slow the advert.
+  settings.stall = kRefreshStall;
   RunLive(shell, settings);
   return 0;
 }

@@ -24,3 +24,7 @@ WindowSize InitialWindowSize(int usableW, int usableH) {
   const int w = std::max(4, std::min(usableW, usableH * 4 / 3));
   return WindowSize{w, std::max(3, w * 3 / 4)};
 }
+
+WindowSize ClampedWindowSize(int w, int h) {
+  return WindowSize{std::clamp(w, 1, kLargestWindowSide), std::clamp(h, 1, kLargestWindowSide)};
+}

@@ -1,4 +1,4 @@
-// How big the window opens.
+// How big the window opens, and how big it may become.
 
 #pragma once
 
@@ -10,3 +10,11 @@ struct WindowSize {
 // usable area is w x h, leaving room for the window's frame; on a desktop
 // too small for even 320 x 240, the largest 4:3 size that fits.
 WindowSize InitialWindowSize(int usableW, int usableH);
+
+// The longest side a window may have: past it, SDL's own arithmetic for
+// the window surface (width x height x 4 bytes, in an int) overflows and
+// asks for an impossible allocation. 16384 x 16384 is a quarter of that.
+constexpr int kLargestWindowSide = 16384;
+
+// A window size clamped to that, on each side.
+WindowSize ClampedWindowSize(int w, int h);

@@ -20,11 +20,12 @@ import subprocess
 import sys
 import termios
 import tempfile
+import threading
 import time
 import tty
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from harness import (CLOSING_BYTES, CLOSING_UTF8, Failure, Xvfb, check,  # noqa: E402
+from harness import (CLOSING_BYTES, CLOSING_UTF8, Failure, Skip, Xvfb, check,  # noqa: E402
                      communicate, run_table, wait_catching, wait_until, without_a_display)
 
 HANG = 20  # seconds after which a program that has not ended has hung
@@ -186,6 +187,87 @@ def advert_alone(ctx, env):
     return finish(proc)
 
 
+def advert_window_destroyed(ctx, env=None):
+    """Runs `advert` and has another X client destroy its window."""
+    x = ctx["x"]
+    proc = subprocess.Popen([ctx["advert"]], env=x.env(**(env or {})), stdin=subprocess.DEVNULL,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        wid = x.wait_window()[0]
+        time.sleep(1.5)
+        x.xdotool("windowclose", wid)
+        return finish(proc)
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+
+
+def advert_resized(ctx, size, env=None):
+    """Runs `advert`, has another X client make its window `size`, and ends
+    it with a key: it must still end at the advert's own pace, its
+    wind-down taking a second and a bit, well within HANG."""
+    x = ctx["x"]
+    proc = subprocess.Popen([ctx["advert"]], env=x.env(**(env or {})), stdin=subprocess.DEVNULL,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        wid = x.wait_window()[0]
+        time.sleep(1)
+        x.xdotool("windowsize", wid, str(size[0]), str(size[1]))
+        time.sleep(2)
+        x.xdotool("key", "space")
+        return finish(proc)
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+
+
+def advert_on_a_terminal(ctx, env, key_after=None, args=()):
+    """Runs `advert` with a display and standard input and output a
+    terminal, as from a terminal emulator; what it shows there is read and
+    dropped. With `key_after`, a space is typed on the terminal that many
+    seconds after the start."""
+    master, slave = pty.openpty()
+    proc = subprocess.Popen([ctx["advert"]] + list(args), env=dict(ctx["x"].env(), **env),
+                            stdin=slave,
+                            stdout=slave,
+                            stderr=subprocess.PIPE, start_new_session=True)
+    os.close(slave)
+    reader = threading.Thread(target=lambda: drain(master), daemon=True)
+    reader.start()
+    try:
+        if key_after is not None:
+            time.sleep(key_after)
+            check(proc.poll() is None, "it ended at once")
+            os.write(master, b" ")
+        return finish(proc)
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+        reader.join(5)
+        os.close(master)
+
+
+def drain(fd):
+    try:
+        while os.read(fd, 4096):
+            pass
+    except OSError:
+        pass
+
+
+def locale_in_locpath(ctx):
+    """A UTF-8 locale compiled into a folder of its own, for LOCPATH."""
+    folder = tempfile.mkdtemp(prefix="advert-locale-")
+    made = subprocess.run(["localedef", "-i", "en_US", "-f", "UTF-8",
+                           os.path.join(folder, "en_US.UTF-8")], capture_output=True)
+    if made.returncode != 0:
+        raise Skip("localedef cannot make en_US.UTF-8: %r" % made.stderr[-200:])
+    return folder
+
+
 def advert_x_server_dies(ctx):
     with Xvfb() as x:
         proc = subprocess.Popen([ctx["advert"]], env=x.env(), stdin=subprocess.DEVNULL,
@@ -246,12 +328,15 @@ def program(ctx, name, args, stdout="pipe", closed=(), pty_out=False, env=None, 
     """Runs a tool in a fresh directory; `files` makes things there first."""
     work = tempfile.mkdtemp(prefix="advert-fault-")
     ctx["work"] = work
+    args = [a.replace("{work}", work) for a in args]
     for path, kind in (files or {}).items():
         full = os.path.join(work, path)
         if kind == "fifo":
             os.mkfifo(full)
         elif kind.startswith("link:"):
             os.symlink(kind[5:], full)
+        elif kind.startswith("hard link:"):
+            os.link(os.path.join(work, kind[10:]), full)
         else:
             with open(full, "w") as f:
                 f.write(kind)
@@ -272,6 +357,16 @@ def program(ctx, name, args, stdout="pipe", closed=(), pty_out=False, env=None, 
     return finish(proc, out_reader)
 
 
+def writing_into(pid, folder):
+    """Whether process `pid` has a file in `folder` open, named or not."""
+    try:
+        fds = os.listdir("/proc/%d/fd" % pid)
+        return any(os.readlink("/proc/%d/fd/%s" % (pid, fd)).startswith(folder + "/")
+                   for fd in fds)
+    except OSError:
+        return False
+
+
 def record_stopped(ctx, number):
     """A long recording, stopped by a signal once it has begun writing."""
     work = tempfile.mkdtemp(prefix="advert-fault-")
@@ -279,8 +374,8 @@ def record_stopped(ctx, number):
     proc = subprocess.Popen([os.path.join(ctx["build"], "advert-record"), "--seconds", "600",
                              "long.y4m"], cwd=work, stdin=subprocess.DEVNULL,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    check(wait_until(lambda: any("partial" in n for n in os.listdir(work)), 10, every=0.05),
-          "no partial file appeared")
+    check(wait_until(lambda: writing_into(proc.pid, work), 10, every=0.05),
+          "it never began writing")
     time.sleep(0.5)
     proc.send_signal(number)
     return finish(proc)
@@ -354,8 +449,35 @@ CASES = [
     ("advert, WAYLAND_DISPLAY with no compositor in XDG_RUNTIME_DIR",
      lambda c: advert_alone(c, {"WAYLAND_DISPLAY": "wayland-9", "XDG_RUNTIME_DIR": "/tmp"}),
      NO_WINDOW),
+    # advert: a wrong setting is an error from a terminal too
+    ("advert, ADVERT_RENDERING=sofware from a terminal",
+     lambda c: advert_on_a_terminal(c, {"ADVERT_RENDERING": "sofware"}),
+     ends(1, err_lines=1, err_has="ADVERT_RENDERING")),
+    ("advert, ADVERT_REFRESH_HZ=abc from a terminal",
+     lambda c: advert_on_a_terminal(c, {"ADVERT_REFRESH_HZ": "abc"}),
+     ends(1, err_lines=1, err_has="ADVERT_REFRESH_HZ")),
+    ("advert, SDL_VIDEODRIVER=bogus from a terminal",
+     lambda c: advert_on_a_terminal(c, {"SDL_VIDEODRIVER": "bogus"}),
+     ends(1, err_lines=1, err_has="SDL_VIDEODRIVER")),
+    ("advert, DISPLAY where no server answers, from a terminal, runs there",
+     lambda c: advert_on_a_terminal(c, {"DISPLAY": ":99"}, key_after=2.0), ends(0, err_lines=0)),
+    ("advert, another X client destroys its window", advert_window_destroyed, LINES),
+    ("advert, another X client destroys its window, on the GPU path",
+     lambda c: advert_window_destroyed(c, {"ADVERT_RENDERING": "gpu"}), LINES),
+    ("advert, its window made 8192 x 8192", lambda c: advert_resized(c, (8192, 8192)), LINES),
+    ("advert, its window made 16384 x 16384 on the GPU path",
+     lambda c: advert_resized(c, (16384, 16384), {"ADVERT_RENDERING": "gpu"}), LINES),
+    ("advert, its window made 32767 x 32767, past what SDL can take",
+     lambda c: advert_resized(c, (32767, 32767)), LINES),
     ("advert, the X server dies under it", advert_x_server_dies,
      ends(1, b"", err_lines=1, err_has="advert: the window's display :")),
+    # advert: other libraries' leaks, which the sanitize build must not report
+    ("advert on the GPU path, Mesa's driver unloaded at exit",
+     lambda c: advert(c, env={"ADVERT_RENDERING": "gpu"}), LINES),
+    ("advert in the terminal, a locale from LOCPATH",
+     lambda c: advert_on_a_terminal(c, {"LOCPATH": locale_in_locpath(c), "LANG": "en_US.UTF-8"},
+                                    key_after=2.0, args=["--terminal"]),
+     ends(0, err_lines=0)),
     # advert: the terminal's character set
     ("advert, closing lines to a UTF-8 terminal",
      lambda c: advert(c, pty_out=True, env={"LANG": "C.UTF-8", "LC_ALL": None}),
@@ -394,7 +516,37 @@ for number in STOPS:
          lambda c, n=number: record_stopped(c, n), and_then(KILLED[number], left_in_work([]))),
     ]
 CASES += [
+    ("advert-record, SIGKILL during a long recording",
+     lambda c: record_stopped(c, signal.SIGKILL),
+     and_then(ends(-signal.SIGKILL), left_in_work([]))),
     # advert-record: what it replaces, where the lines go, numbers
+    ("advert-record --closing-lines ./run.raw run.raw",
+     lambda c: program(c, "advert-record", ["--key-at-step", "5", "--closing-lines", "./run.raw",
+                                            "run.raw"]),
+     and_then(ends(2, b"", 2, "cannot share a file"), left_in_work([]))),
+    ("advert-record --closing-lines $PWD/x.raw x.raw",
+     lambda c: program(c, "advert-record", ["--key-at-step", "5", "--closing-lines",
+                                            "{work}/x.raw", "x.raw"]),
+     and_then(ends(2, b"", 2, "cannot share a file"), left_in_work([]))),
+    ("advert-record --force --closing-lines onto a hard link of the recording",
+     lambda c: program(c, "advert-record", ["--force", "--key-at-step", "5", "--closing-lines",
+                                            "b.raw", "a.raw"],
+                       files={"a.raw": "old", "b.raw": "hard link:a.raw"}),
+     and_then(ends(2, b"", 2, "cannot share a file"), still("a.raw", stat.S_ISREG, "old"))),
+    ("advert-record --closing-lines sub/../y.raw y.raw, sub missing",
+     lambda c: program(c, "advert-record", ["--key-at-step", "5", "--closing-lines",
+                                            "sub/../y.raw", "y.raw"]),
+     and_then(ends(1, b"", 1, "cannot write sub/../y.raw"), left_in_work([]))),
+    ("advert-record --from 18446744073709551615",
+     lambda c: program(c, "advert-record", ["--from", "18446744073709551615", "--frames", "1",
+                                            "--format", "raw", "-"]),
+     ends(2, b"", 2, "up to 100000000")),
+    ("advert-record --key-at-step 18446744073709551615",
+     lambda c: program(c, "advert-record", ["--key-at-step", "18446744073709551615", "a.raw"]),
+     and_then(ends(2, b"", 2, "up to 100000000"), left_in_work([]))),
+    ("advert-record --seconds 1000000.0000000000001",
+     lambda c: program(c, "advert-record", ["--seconds", "1000000.0000000000001", "a.y4m"]),
+     and_then(ends(2, b"", 2, "up to 1000000"), left_in_work([]))),
     ("advert-record --force onto a FIFO",
      lambda c: program(c, "advert-record", ["--force", "--frames", "1", "--format", "raw", "f"],
                        files={"f": "fifo"}),
