@@ -552,6 +552,12 @@ def palette_back(advert):
                 if key_at and time.time() > key_at:
                     os.write(master, b"q")
                     key_at = float("inf")
+            # The pty reads EIO once the advert has closed it, which may be
+            # a moment before it has exited.
+            try:
+                proc.wait(timeout=max(0.0, deadline - time.time()))
+            except subprocess.TimeoutExpired:
+                pass
             check(proc.poll() == 0, "it did not end with 0")
             while select.select([master], [], [], 0.2)[0]:  # what it wrote last
                 try:
