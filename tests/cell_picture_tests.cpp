@@ -14,6 +14,7 @@
 #include "display/emulated/vga_dac.h"
 #include "frontends/steps/column_steps.h"
 #include "frontends/terminal/cell_picture.h"
+#include "frontends/terminal/terminal_colors.h"
 #include "machine_fixture.h"
 
 namespace {
@@ -21,9 +22,15 @@ namespace {
 // Just what the encoder uses of a terminal.
 class TerminalModel {
  public:
-  TerminalModel(int columns, int rows) : columns_(columns), rows_(rows), cells_(columns * rows) {
+  // With `standardColors`, the palette every terminal starts with; else
+  // one that is none of the advert's colours, so that only entries the
+  // encoder defined show right.
+  TerminalModel(int columns, int rows, bool standardColors = false)
+      : columns_(columns), rows_(rows), cells_(columns * rows) {
     for (int i = 0; i < 256; ++i) {
-      palette_[i] = 0x123456;  // anything but the advert's colours
+      palette_[i] = !standardColors ? 0x123456
+                    : i < 16        ? BasicColor(static_cast<uint8_t>(i))
+                                    : CubeColor(static_cast<uint8_t>(i));
     }
   }
 
@@ -97,6 +104,10 @@ class TerminalModel {
       for (size_t k = 0; k < p.size(); ++k) {
         if (p[k] == 0) {
           fg_ = bg_ = Color{};
+        } else if ((p[k] >= 30 && p[k] <= 37) || (p[k] >= 90 && p[k] <= 97)) {
+          fg_ = Color{true, static_cast<uint32_t>(p[k] >= 90 ? p[k] - 90 + 8 : p[k] - 30)};
+        } else if ((p[k] >= 40 && p[k] <= 47) || (p[k] >= 100 && p[k] <= 107)) {
+          bg_ = Color{true, static_cast<uint32_t>(p[k] >= 100 ? p[k] - 100 + 8 : p[k] - 40)};
         } else if (p[k] == 38 || p[k] == 48) {
           Color& c = p[k] == 38 ? fg_ : bg_;
           if (p[k + 1] == 5) {
@@ -152,7 +163,18 @@ TEST_P(CellPicture, WhatTheTerminalShowsIsTheFrameSampledAtTheCells) {
   const CellLayout layout = LayOutPicture(columns, rows);
   CellEncoder encoder(mode, true);
   encoder.Reset(layout);
-  TerminalModel terminal(columns, rows);
+  TerminalModel terminal(columns, rows, mode != ColorMode::kPalette);
+  // A colour of the frame as the mode shows it.
+  const auto asShown = [mode](uint32_t rgb) {
+    switch (mode) {
+      case ColorMode::kCube256:
+        return CubeColor(NearestCubeColor(rgb));
+      case ColorMode::kBasic16:
+        return BasicColor(NearestBasicColor(rgb));
+      default:
+        return rgb;
+    }
+  };
   std::vector<Cell> cells;
   RowMotion motion;
   CellSampler sampler;
@@ -177,7 +199,20 @@ TEST_P(CellPicture, WhatTheTerminalShowsIsTheFrameSampledAtTheCells) {
           if (inside) {
             const Cell& cell = cells[(row - layout.top) * layout.width + (column - layout.left)];
             const uint32_t sampled = top ? cell.top : cell.bottom;
-            expected = mode == ColorMode::kPalette ? Rgb(screen.palette->entry[sampled]) : sampled;
+            switch (mode) {
+              case ColorMode::kPalette:
+                expected = Rgb(screen.palette->entry[sampled]);
+                break;
+              case ColorMode::kDirect:
+                expected = sampled;
+                break;
+              case ColorMode::kCube256:
+                expected = CubeColor(static_cast<uint8_t>(sampled));
+                break;
+              case ColorMode::kBasic16:
+                expected = BasicColor(static_cast<uint8_t>(sampled));
+                break;
+            }
             // The sample is the frame's pixel nearest the cell's place, up
             // to the phase of a moving row: within one cell of it.
             const int y = layout.sourceY[2 * (row - layout.top) + (top ? 0 : 1)];
@@ -186,7 +221,8 @@ TEST_P(CellPicture, WhatTheTerminalShowsIsTheFrameSampledAtTheCells) {
             bool near = false;
             for (int dx = -cellWidth; dx <= cellWidth && !near; ++dx) {
               const int at = std::clamp(x + dx, 0, kScreenWidth - 1);
-              near = Rgb(screen.palette->entry[screen.pixels[y * kScreenWidth + at]]) == expected;
+              near = asShown(Rgb(screen.palette->entry[screen.pixels[y * kScreenWidth + at]])) ==
+                     expected;
             }
             ASSERT_TRUE(near) << "cell " << column << "," << row << " shows a colour from afar";
           }
@@ -203,10 +239,21 @@ TEST_P(CellPicture, WhatTheTerminalShowsIsTheFrameSampledAtTheCells) {
   EXPECT_GT(checked, 10);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothColorings, CellPicture,
-                         ::testing::Values(ColorMode::kPalette, ColorMode::kDirect),
+INSTANTIATE_TEST_SUITE_P(EveryColoring, CellPicture,
+                         ::testing::Values(ColorMode::kPalette, ColorMode::kDirect,
+                                           ColorMode::kCube256, ColorMode::kBasic16),
                          [](const auto& info) {
-                           return info.param == ColorMode::kPalette ? "Palette" : "Direct";
+                           switch (info.param) {
+                             case ColorMode::kPalette:
+                               return "Palette";
+                             case ColorMode::kDirect:
+                               return "Direct";
+                             case ColorMode::kCube256:
+                               return "Cube256";
+                             case ColorMode::kBasic16:
+                               return "Basic16";
+                           }
+                           return "";
                          });
 
 TEST(CellEncoder, SendsOnlyWhatChanged) {

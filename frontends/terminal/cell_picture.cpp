@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "display/emulated/vga_dac.h"
+#include "frontends/terminal/terminal_colors.h"
 
 namespace {
 
@@ -47,6 +48,11 @@ void AppendHexByte(std::string& out, uint8_t value) {
 
 }  // namespace
 
+uint32_t BlackIn(ColorMode mode) {
+  // The cube's black, since entry 0 of the 256 is whatever a theme made it.
+  return mode == ColorMode::kCube256 ? NearestCubeColor(0) : 0;
+}
+
 void CellSampler::Sample(const Screen& screen, const CellLayout& layout, ColorMode mode,
                          const RowMotion& motion, std::vector<Cell>& cells) {
   const size_t count = static_cast<size_t>(layout.width) * layout.height;
@@ -58,12 +64,13 @@ void CellSampler::Sample(const Screen& screen, const CellLayout& layout, ColorMo
                           (mode == ColorMode::kPalette ||
                            std::memcmp(&lastPalette_, screen.palette, sizeof lastPalette_) == 0);
   haveLast_ = false;
+  const uint32_t black = BlackIn(mode);
   if (screen.mode != kGraphicsMode) {
-    cells.assign(count, Cell{0, 0});
+    cells.assign(count, Cell{black, black});
     return;
   }
   if (!sameGround) {
-    cells.assign(count, Cell{0, 0});
+    cells.assign(count, Cell{black, black});
   }
   const int width = layout.width;
   // Cell c of a row moved left by o pixels samples lattice point c + the
@@ -75,9 +82,27 @@ void CellSampler::Sample(const Screen& screen, const CellLayout& layout, ColorMo
       lattice_[j] = (2 * j + 1) * kScreenWidth / (2 * width);
     }
   }
-  const auto color = [&](uint8_t index) -> uint32_t {
-    return mode == ColorMode::kPalette ? index : Rgb(screen.palette->entry[index]);
-  };
+  // Each VGA colour as the mode shows it, worked out once a picture, not
+  // once a sample.
+  uint32_t shown[kPaletteEntries];
+  for (int e = 0; e < kPaletteEntries; ++e) {
+    const uint32_t rgb = Rgb(screen.palette->entry[e]);
+    switch (mode) {
+      case ColorMode::kPalette:
+        shown[e] = static_cast<uint32_t>(e);
+        break;
+      case ColorMode::kDirect:
+        shown[e] = rgb;
+        break;
+      case ColorMode::kCube256:
+        shown[e] = NearestCubeColor(rgb);
+        break;
+      case ColorMode::kBasic16:
+        shown[e] = NearestBasicColor(rgb);
+        break;
+    }
+  }
+  const auto color = [&](uint8_t index) -> uint32_t { return shown[index]; };
   auto unchanged = [&](int y) {
     return sameGround && lastOffset_[y] == motion.Offset(y) &&
            std::memcmp(lastPixels_.data() + y * kScreenWidth, screen.pixels + y * kScreenWidth,
@@ -114,7 +139,7 @@ void CellSampler::Sample(const Screen& screen, const CellLayout& layout, ColorMo
 
 void CellEncoder::Reset(const CellLayout& layout) {
   layout_ = layout;
-  shown_.assign(static_cast<size_t>(layout.width) * layout.height, Cell{0, 0});
+  shown_.assign(static_cast<size_t>(layout.width) * layout.height, Cell{black_, black_});
   cleared_ = false;
   anyShown_ = false;
   foregroundKnown_ = backgroundKnown_ = false;
@@ -145,11 +170,15 @@ void CellEncoder::SetColors(const Cell& cell, std::string& out) {
   }
   out += "\033[";
   auto color = [&](uint32_t layer, uint32_t value) {
-    AppendNumber(out, layer);
-    if (mode_ == ColorMode::kPalette) {
+    if (mode_ == ColorMode::kBasic16) {
+      // 30 to 37 and 40 to 47, the bright ones 90 to 97 and 100 to 107.
+      AppendNumber(out, (layer == 38 ? 30 : 40) + (value < 8 ? value : 60 + value - 8));
+    } else if (mode_ == ColorMode::kPalette || mode_ == ColorMode::kCube256) {
+      AppendNumber(out, layer);
       out += ";5;";
       AppendNumber(out, value);
     } else {
+      AppendNumber(out, layer);
       out += ";2;";
       AppendNumber(out, value >> 16);
       out += ';';
@@ -214,12 +243,12 @@ void CellEncoder::ShiftRowIfCheaper(int row, const Cell* cells, std::string& out
   // terminal's line left, the black beyond the picture with it; what comes
   // in at the line's end takes the background, so black it is.
   MoveTo(row, 0, out);
-  SetColors(Cell{0, 0}, out);
+  SetColors(Cell{black_, black_}, out);
   out += "\033[";
   AppendNumber(out, static_cast<uint32_t>(best));
   out += 'P';
   for (int c = 0; c < width; ++c) {
-    shown[c] = c + best < width ? shown[c + best] : Cell{0, 0};
+    shown[c] = c + best < width ? shown[c + best] : Cell{black_, black_};
   }
 }
 
@@ -261,7 +290,11 @@ void CellEncoder::Encode(const std::vector<Cell>& cells, const PaletteSnapshot& 
   }
   if (!cleared_) {
     // The black around the picture: entry 0, or black itself.
-    out += mode_ == ColorMode::kPalette ? "\033[0;48;5;0m\033[2J" : "\033[0;48;2;0;0;0m\033[2J";
+    out += "\033[0m";
+    foregroundKnown_ = false;
+    backgroundKnown_ = false;
+    SetColors(Cell{black_, black_}, out);
+    out += "\033[2J";
     cleared_ = true;
     foregroundKnown_ = false;
     backgroundKnown_ = false;

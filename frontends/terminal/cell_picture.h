@@ -9,6 +9,8 @@
 //   instead of a repaint, as on the VGA. Only right where the terminal
 //   repaints cells already shown when an entry is redefined.
 // - direct: cells carry 24-bit colours.
+// - 256 and 16 colours: cells carry the nearest of the colours the terminal
+//   has without being told (terminal_colors.h).
 // Either way only cells that changed are sent; a row whose cells moved left
 // as a whole (a band, sampled as row_motion.h says) is shifted by deleting
 // characters at its start, and only what then differs is sent. Each
@@ -28,8 +30,11 @@
 #include "frontends/terminal/color_mode.h"
 #include "frontends/terminal/row_motion.h"
 
+// The black around the picture, as the mode names it.
+uint32_t BlackIn(ColorMode mode);
+
 struct Cell {
-  uint32_t top;  // a palette index, or 0xRRGGBB
+  uint32_t top;  // a palette index, 0xRRGGBB, or one of the terminal's own colours
   uint32_t bottom;
   friend bool operator==(const Cell&, const Cell&) = default;
 };
@@ -59,7 +64,7 @@ class CellSampler {
 class CellEncoder {
  public:
   CellEncoder(ColorMode mode, bool synchronizedOutput)
-      : mode_(mode), synchronized_(synchronizedOutput) {}
+      : mode_(mode), synchronized_(synchronizedOutput), black_(BlackIn(mode)) {}
 
   // Forgets what the terminal shows, its palette too: the next picture is
   // drawn whole, over a cleared screen. At the start, after a resize, and
@@ -81,6 +86,7 @@ class CellEncoder {
 
   ColorMode mode_;
   bool synchronized_;
+  uint32_t black_;
   CellLayout layout_;
   std::vector<Cell> shown_;
   bool cleared_ = false;   // the screen has been cleared for this layout

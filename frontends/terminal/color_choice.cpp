@@ -1,13 +1,64 @@
 #include "frontends/terminal/color_choice.h"
 
+namespace {
+
+// A terminal that repaints from its palette, as it answers: by the start
+// of its XTVERSION text, or, where it gives none, by its device attributes
+// exactly and an answer to the palette query (which the Linux console,
+// answering "6" as st does, never gives).
+struct Repainter {
+  const char* name;
+  const char* versionStart;      // nullptr: it has no XTVERSION
+  const char* deviceAttributes;  // with no XTVERSION
+};
+
+constexpr Repainter kRepainters[] = {
+    {"xterm", "XTerm(", nullptr},     {"kitty", "kitty(", nullptr},
+    {"foot", "foot(", nullptr},       {"st", nullptr, "6"},
+    {"rxvt-unicode", nullptr, "1;2"}, {"mlterm", nullptr, "63;1;2;3;4;6;7;15;18;22;29"},
+};
+
+bool InMultiplexer(const TerminalIdentity& identity) {
+  return !identity.tmux.empty() || !identity.screen.empty() ||
+         identity.version.starts_with("tmux ");
+}
+
+}  // namespace
+
+const char* RepaintingTerminal(const TerminalIdentity& identity) {
+  if (InMultiplexer(identity)) {
+    return nullptr;
+  }
+  for (const Repainter& r : kRepainters) {
+    if (r.versionStart != nullptr ? identity.version.starts_with(r.versionStart)
+                                  : identity.version.empty() && identity.paletteAnswered &&
+                                        identity.deviceAttributes == r.deviceAttributes) {
+      return r.name;
+    }
+  }
+  // xterm with its XTVERSION answer turned off still says what it is.
+  return identity.version.empty() && !identity.xtermVersion.empty() ? "xterm" : nullptr;
+}
+
 ColorMode ChooseColorMode(const TerminalIdentity& identity, std::optional<ColorMode> asked) {
   if (asked) {
     return *asked;
   }
-  if (!identity.tmux.empty() || !identity.screen.empty()) {
+  if (RepaintingTerminal(identity) != nullptr) {
+    return ColorMode::kPalette;
+  }
+  // tmux takes 24-bit colours and passes on what its own terminal shows.
+  if (!identity.tmux.empty() || identity.version.starts_with("tmux ")) {
     return ColorMode::kDirect;
   }
-  const bool xterm = identity.version.empty() ? !identity.xtermVersion.empty()
-                                              : identity.version.starts_with("XTerm(");
-  return xterm ? ColorMode::kPalette : ColorMode::kDirect;
+  if (!identity.screen.empty() || identity.term.starts_with("screen")) {
+    return ColorMode::kCube256;
+  }
+  if (identity.colorTerm == "truecolor" || identity.colorTerm == "24bit") {
+    return ColorMode::kDirect;
+  }
+  if (identity.term.find("256col") != std::string_view::npos) {
+    return ColorMode::kCube256;
+  }
+  return ColorMode::kBasic16;
 }

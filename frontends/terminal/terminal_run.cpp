@@ -166,9 +166,11 @@ int RunAdvertInTerminal(std::optional<ColorMode> colors) {
   if (answers.decodesUtf8) {
     TerminalDecodesUtf8();
   }
-  const ColorMode mode = ChooseColorMode(
-      {answers.version, Environment("XTERM_VERSION"), Environment("TMUX"), Environment("STY")},
-      colors);
+  const ColorMode mode =
+      ChooseColorMode({answers.version, answers.deviceAttributes, answers.paletteAnswered,
+                       Environment("XTERM_VERSION"), Environment("TMUX"), Environment("STY"),
+                       Environment("COLORTERM"), Environment("TERM")},
+                      colors);
   if (mode == ColorMode::kPalette) {
     terminal.PaletteWillChange();
   }
