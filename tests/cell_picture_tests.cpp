@@ -25,8 +25,10 @@ class TerminalModel {
   // With `standardColors`, the palette every terminal starts with; else
   // one that is none of the advert's colours, so that only entries the
   // encoder defined show right.
-  TerminalModel(int columns, int rows, bool standardColors = false)
-      : columns_(columns), rows_(rows), cells_(columns * rows) {
+  // Without `erasesInBackground`, erased cells take the default colours,
+  // as in GNU screen, not the background set.
+  TerminalModel(int columns, int rows, bool standardColors = false, bool erasesInBackground = true)
+      : columns_(columns), rows_(rows), cells_(columns * rows), bce_(erasesInBackground) {
     for (int i = 0; i < 256; ++i) {
       palette_[i] = !standardColors ? 0x123456
                     : i < 16        ? BasicColor(static_cast<uint8_t>(i))
@@ -87,19 +89,19 @@ class TerminalModel {
       at = next + 1;
     }
     if (final == 'H') {
-      row_ = p[0] - 1;
-      column_ = p[1] - 1;
+      row_ = std::max(p[0], 1) - 1;  // a missing or 0 parameter is 1
+      column_ = p.size() > 1 ? std::max(p[1], 1) - 1 : 0;
     } else if (final == 'P') {
       // Delete characters: the rest of the line moves left, blanks in the
       // background colour come in at its end.
       const int n = p[0] == 0 ? 1 : p[0];
       Shown* line = &cells_[row_ * columns_];
       for (int c = column_; c < columns_; ++c) {
-        line[c] = c + n < columns_ ? line[c + n] : Shown{false, fg_, bg_};
+        line[c] = c + n < columns_ ? line[c + n] : Erased();
       }
     } else if (final == 'J') {
       for (Shown& s : cells_)
-        s = Shown{false, fg_, bg_};
+        s = Erased();
     } else if (final == 'm') {
       for (size_t k = 0; k < p.size(); ++k) {
         if (p[k] == 0) {
@@ -134,6 +136,8 @@ class TerminalModel {
                               std::strtoul(rgb.substr(10, 2).c_str(), nullptr, 16));
   }
 
+  Shown Erased() const { return bce_ ? Shown{false, fg_, bg_} : Shown{}; }
+
   void Put(bool half) {
     ASSERT_LT(column_, columns_);
     ASSERT_LT(row_, rows_);
@@ -146,6 +150,7 @@ class TerminalModel {
   uint32_t palette_[256];
   Color fg_, bg_;
   int row_ = 0, column_ = 0;
+  bool bce_;
 };
 
 uint32_t Rgb(const DacColor& c) {
@@ -153,17 +158,28 @@ uint32_t Rgb(const DacColor& c) {
          DacLevelTo8Bit(c.blue);
 }
 
-class CellPicture : public MachineTest, public ::testing::WithParamInterface<ColorMode> {};
+// A colouring, and the picture's pixel rows a cell: 2 in half blocks, 1 in
+// coloured spaces where the terminal cannot show UTF-8.
+struct Picturing {
+  const char* name;
+  ColorMode mode;
+  int pixelRows;
+  bool erasesInBackground = true;
+};
+
+class CellPicture : public MachineTest, public ::testing::WithParamInterface<Picturing> {};
 
 }  // namespace
 
 TEST_P(CellPicture, WhatTheTerminalShowsIsTheFrameSampledAtTheCells) {
-  const ColorMode mode = GetParam();
+  const ColorMode mode = GetParam().mode;
+  const int pixelRows = GetParam().pixelRows;
+  const bool erases = GetParam().erasesInBackground;
   const int columns = 100, rows = 40;  // 100 x 38 cells, centred, black above and below
-  const CellLayout layout = LayOutPicture(columns, rows);
-  CellEncoder encoder(mode, true);
+  const CellLayout layout = LayOutPicture(columns, rows, CellShape{1, 2, pixelRows});
+  CellEncoder encoder(mode, true, erases);
   encoder.Reset(layout);
-  TerminalModel terminal(columns, rows, mode != ColorMode::kPalette);
+  TerminalModel terminal(columns, rows, mode != ColorMode::kPalette, erases);
   // A colour of the frame as the mode shows it.
   const auto asShown = [mode](uint32_t rgb) {
     switch (mode) {
@@ -185,6 +201,10 @@ TEST_P(CellPicture, WhatTheTerminalShowsIsTheFrameSampledAtTheCells) {
     sampler.Sample(screen, layout, mode, motion, cells);
     encoder.Encode(cells, *screen.palette, bytes);
     terminal.Play(bytes);
+    if (pixelRows == 1) {
+      ASSERT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](char b) { return b >= 0; }))
+          << "a byte outside ASCII, which not every character set has";
+    }
     // Every few retraces through the fade-in and the scrolling, compare.
     if (screen.retrace % 37 != 5 || screen.mode != kGraphicsMode) {
       return;
@@ -215,7 +235,8 @@ TEST_P(CellPicture, WhatTheTerminalShowsIsTheFrameSampledAtTheCells) {
             }
             // The sample is the frame's pixel nearest the cell's place, up
             // to the phase of a moving row: within one cell of it.
-            const int y = layout.sourceY[2 * (row - layout.top) + (top ? 0 : 1)];
+            const int y =
+                layout.sourceY[pixelRows * (row - layout.top) + (top ? 0 : pixelRows - 1)];
             const int x = layout.sourceX[column - layout.left];
             const int cellWidth = (kScreenWidth + layout.width - 1) / layout.width;
             bool near = false;
@@ -240,21 +261,15 @@ TEST_P(CellPicture, WhatTheTerminalShowsIsTheFrameSampledAtTheCells) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryColoring, CellPicture,
-                         ::testing::Values(ColorMode::kPalette, ColorMode::kDirect,
-                                           ColorMode::kCube256, ColorMode::kBasic16),
-                         [](const auto& info) {
-                           switch (info.param) {
-                             case ColorMode::kPalette:
-                               return "Palette";
-                             case ColorMode::kDirect:
-                               return "Direct";
-                             case ColorMode::kCube256:
-                               return "Cube256";
-                             case ColorMode::kBasic16:
-                               return "Basic16";
-                           }
-                           return "";
-                         });
+                         ::testing::Values(Picturing{"Palette", ColorMode::kPalette, 2},
+                                           Picturing{"Direct", ColorMode::kDirect, 2},
+                                           Picturing{"Cube256", ColorMode::kCube256, 2},
+                                           Picturing{"Basic16", ColorMode::kBasic16, 2},
+                                           Picturing{"PaletteInSpaces", ColorMode::kPalette, 1},
+                                           Picturing{"DirectInSpaces", ColorMode::kDirect, 1},
+                                           Picturing{"Cube256ErasingInDefaultColours",
+                                                     ColorMode::kCube256, 2, false}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(CellEncoder, SendsOnlyWhatChanged) {
   const CellLayout layout = LayOutPicture(40, 15);

@@ -106,3 +106,20 @@ TEST(ColorChoice, EachTerminalByWhatItAnswersAndItsEnvironment) {
     EXPECT_EQ(ChooseColorMode(c.identity, c.asked), c.chosen) << c.name;
   }
 }
+
+TEST(ColorChoice, GnuScreenErasesInItsTerminalsDefaultColours) {
+  struct Case {
+    const char* name;
+    TerminalIdentity identity;
+    bool erases;
+  } cases[] = {
+      {"xterm", {.version = "XTerm(379)"}, true},
+      {"GNU screen", {.screen = "1234.pts-0", .term = "screen"}, false},
+      {"GNU screen over SSH", {.term = "screen.xterm-256color"}, false},
+      {"tmux, whose TERM is screen's", {.version = "tmux 3.3a", .term = "screen"}, true},
+      {"the Linux console", {.deviceAttributes = "6", .term = "linux"}, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ErasesInBackground(c.identity), c.erases) << c.name;
+  }
+}

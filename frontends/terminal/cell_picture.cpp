@@ -110,14 +110,18 @@ void CellSampler::Sample(const Screen& screen, const CellLayout& layout, ColorMo
   };
   Cell* cell = cells.data();
   for (int row = 0; row < layout.height; ++row, cell += width) {
-    if (unchanged(layout.sourceY[2 * row]) && unchanged(layout.sourceY[2 * row + 1])) {
+    // One pixel row a cell takes both halves from the same row: a cell of
+    // one colour, sent as a space.
+    const int topY = layout.sourceY[static_cast<size_t>(row) * layout.pixelRows];
+    const int bottomY = layout.sourceY[static_cast<size_t>(row) * layout.pixelRows +
+                                       static_cast<size_t>(layout.pixelRows) - 1];
+    if (unchanged(topY) && unchanged(bottomY)) {
       continue;
     }
-    const uint8_t* top = screen.pixels + layout.sourceY[2 * row] * kScreenWidth;
-    const uint8_t* bottom = screen.pixels + layout.sourceY[2 * row + 1] * kScreenWidth;
-    const int topOffset = static_cast<int>(motion.Offset(layout.sourceY[2 * row]) % kScreenWidth);
-    const int bottomOffset =
-        static_cast<int>(motion.Offset(layout.sourceY[2 * row + 1]) % kScreenWidth);
+    const uint8_t* top = screen.pixels + topY * kScreenWidth;
+    const uint8_t* bottom = screen.pixels + bottomY * kScreenWidth;
+    const int topOffset = static_cast<int>(motion.Offset(topY) % kScreenWidth);
+    const int bottomOffset = static_cast<int>(motion.Offset(bottomY) % kScreenWidth);
     const int* topLattice = lattice_.data() + topOffset * width / kScreenWidth;
     const int* bottomLattice = lattice_.data() + bottomOffset * width / kScreenWidth;
     for (int column = 0; column < width; ++column) {
@@ -252,6 +256,28 @@ void CellEncoder::ShiftRowIfCheaper(int row, const Cell* cells, std::string& out
   }
 }
 
+void CellEncoder::ClearAroundPicture(std::string& out) {
+  // Cleared, the screen took the default background, not black: the black
+  // is written, a space a cell, where the picture will not cover it.
+  for (int row = 0; row < layout_.rows; ++row) {
+    const bool inside = row >= layout_.top && row < layout_.top + layout_.height;
+    out += "\033[";
+    AppendNumber(out, static_cast<uint32_t>(row + 1));
+    out += "H";
+    const int left = inside ? layout_.left : layout_.columns;
+    out.append(static_cast<size_t>(left), ' ');
+    if (inside && layout_.left + layout_.width < layout_.columns) {
+      out += "\033[";
+      AppendNumber(out, static_cast<uint32_t>(row + 1));
+      out += ';';
+      AppendNumber(out, static_cast<uint32_t>(layout_.left + layout_.width + 1));
+      out += 'H';
+      out.append(static_cast<size_t>(layout_.columns - layout_.left - layout_.width), ' ');
+    }
+  }
+  cursorRow_ = cursorColumn_ = -1;
+}
+
 void CellEncoder::SendPalette(const std::vector<Cell>& cells, const PaletteSnapshot& palette,
                               std::string& out) {
   bool used[kPaletteEntries]{};
@@ -295,6 +321,9 @@ void CellEncoder::Encode(const std::vector<Cell>& cells, const PaletteSnapshot& 
     backgroundKnown_ = false;
     SetColors(Cell{black_, black_}, out);
     out += "\033[2J";
+    if (!erasesInBackground_) {
+      ClearAroundPicture(out);
+    }
     cleared_ = true;
     foregroundKnown_ = false;
     backgroundKnown_ = false;
@@ -302,7 +331,7 @@ void CellEncoder::Encode(const std::vector<Cell>& cells, const PaletteSnapshot& 
   }
   for (int row = 0; row < layout_.height; ++row) {
     const size_t base = static_cast<size_t>(row) * layout_.width;
-    if (anyShown_) {
+    if (anyShown_ && erasesInBackground_) {
       ShiftRowIfCheaper(row, cells.data() + base, out);
     }
     for (int column = 0; column < layout_.width; ++column) {

@@ -63,8 +63,14 @@ class CellSampler {
 
 class CellEncoder {
  public:
-  CellEncoder(ColorMode mode, bool synchronizedOutput)
-      : mode_(mode), synchronized_(synchronizedOutput), black_(BlackIn(mode)) {}
+  // `erasesInBackground`: the terminal erases (clearing, deleting
+  // characters) in the background colour set, as most do; where it does
+  // not (GNU screen), the black is written and rows are never shifted.
+  CellEncoder(ColorMode mode, bool synchronizedOutput, bool erasesInBackground = true)
+      : mode_(mode),
+        synchronized_(synchronizedOutput),
+        erasesInBackground_(erasesInBackground),
+        black_(BlackIn(mode)) {}
 
   // Forgets what the terminal shows, its palette too: the next picture is
   // drawn whole, over a cleared screen. At the start, after a resize, and
@@ -81,11 +87,13 @@ class CellEncoder {
   void SetColors(const Cell& cell, std::string& out);
   void WriteCell(int row, int column, const Cell& cell, std::string& out);
   void ShiftRowIfCheaper(int row, const Cell* cells, std::string& out);
+  void ClearAroundPicture(std::string& out);
   void SendPalette(const std::vector<Cell>& cells, const PaletteSnapshot& palette,
                    std::string& out);
 
   ColorMode mode_;
   bool synchronized_;
+  bool erasesInBackground_;
   uint32_t black_;
   CellLayout layout_;
   std::vector<Cell> shown_;

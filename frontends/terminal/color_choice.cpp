@@ -18,6 +18,14 @@ constexpr Repainter kRepainters[] = {
     {"rxvt-unicode", nullptr, "1;2"}, {"mlterm", nullptr, "63;1;2;3;4;6;7;15;18;22;29"},
 };
 
+bool InTmux(const TerminalIdentity& identity) {
+  return !identity.tmux.empty() || identity.version.starts_with("tmux ");
+}
+
+bool InScreen(const TerminalIdentity& identity) {
+  return !InTmux(identity) && (!identity.screen.empty() || identity.term.starts_with("screen"));
+}
+
 bool InMultiplexer(const TerminalIdentity& identity) {
   return !identity.tmux.empty() || !identity.screen.empty() ||
          identity.version.starts_with("tmux ");
@@ -40,6 +48,10 @@ const char* RepaintingTerminal(const TerminalIdentity& identity) {
   return identity.version.empty() && !identity.xtermVersion.empty() ? "xterm" : nullptr;
 }
 
+bool ErasesInBackground(const TerminalIdentity& identity) {
+  return !InScreen(identity);
+}
+
 ColorMode ChooseColorMode(const TerminalIdentity& identity, std::optional<ColorMode> asked) {
   if (asked) {
     return *asked;
@@ -48,10 +60,10 @@ ColorMode ChooseColorMode(const TerminalIdentity& identity, std::optional<ColorM
     return ColorMode::kPalette;
   }
   // tmux takes 24-bit colours and passes on what its own terminal shows.
-  if (!identity.tmux.empty() || identity.version.starts_with("tmux ")) {
+  if (InTmux(identity)) {
     return ColorMode::kDirect;
   }
-  if (!identity.screen.empty() || identity.term.starts_with("screen")) {
+  if (InScreen(identity)) {
     return ColorMode::kCube256;
   }
   if (identity.colorTerm == "truecolor" || identity.colorTerm == "24bit") {

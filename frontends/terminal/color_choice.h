@@ -35,4 +35,9 @@ struct TerminalIdentity {
 // The name of the table's terminal that `identity` answers as, or nullptr.
 const char* RepaintingTerminal(const TerminalIdentity& identity);
 
+// Whether the terminal erases in the background colour set (clearing,
+// deleting characters): not in GNU screen, which erases in its terminal's
+// default colours.
+bool ErasesInBackground(const TerminalIdentity& identity);
+
 ColorMode ChooseColorMode(const TerminalIdentity& identity, std::optional<ColorMode> asked);

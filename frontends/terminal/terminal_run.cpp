@@ -1,6 +1,10 @@
 #include "frontends/terminal/terminal_run.h"
 
+#include <langinfo.h>
+#include <locale.h>
+
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,6 +19,18 @@ namespace {
 
 // How long the terminal has to say what it is: a slow link's round trip.
 constexpr int kAnswerTimeoutMs = 300;
+
+// The locale's characters are UTF-8's, and the picture may be drawn in
+// half blocks.
+bool LocaleIsUtf8() {
+  const locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+  if (locale == static_cast<locale_t>(nullptr)) {
+    return false;
+  }
+  const bool utf8 = std::strcmp(nl_langinfo_l(CODESET, locale), "UTF-8") == 0;
+  freelocale(locale);
+  return utf8;
+}
 
 // The pictures on their way to the terminal. Only one is ever queued:
 // while it has not all gone out, the retraces' pictures are skipped, and
@@ -54,8 +70,12 @@ class PictureQueue {
 // to the terminal as fast as it takes it, and its keys to the machine.
 class TerminalShell final : public LiveShell {
  public:
-  TerminalShell(TerminalDevice& terminal, ColorMode mode, bool synchronizedOutput)
-      : terminal_(terminal), mode_(mode), encoder_(mode, synchronizedOutput) {
+  TerminalShell(TerminalDevice& terminal, ColorMode mode, bool synchronizedOutput, CellShape shape,
+                bool erasesInBackground)
+      : terminal_(terminal),
+        mode_(mode),
+        shape_(shape),
+        encoder_(mode, synchronizedOutput, erasesInBackground) {
     LayOut();
   }
 
@@ -87,7 +107,7 @@ class TerminalShell final : public LiveShell {
   void LayOut() {
     int columns = 0, rows = 0;
     terminal_.Size(columns, rows);
-    layout_ = LayOutPicture(columns, rows);
+    layout_ = LayOutPicture(columns, rows, shape_);
     encoder_.Reset(layout_);
   }
 
@@ -139,6 +159,7 @@ class TerminalShell final : public LiveShell {
 
   TerminalDevice& terminal_;
   ColorMode mode_;
+  CellShape shape_;
   CellLayout layout_;
   CellEncoder encoder_;
   bool redrawWanted_ = false;
@@ -166,16 +187,19 @@ int RunAdvertInTerminal(std::optional<ColorMode> colors) {
   if (answers.decodesUtf8) {
     TerminalDecodesUtf8();
   }
-  const ColorMode mode =
-      ChooseColorMode({answers.version, answers.deviceAttributes, answers.paletteAnswered,
-                       Environment("XTERM_VERSION"), Environment("TMUX"), Environment("STY"),
-                       Environment("COLORTERM"), Environment("TERM")},
-                      colors);
+  const TerminalIdentity identity{answers.version,          answers.deviceAttributes,
+                                  answers.paletteAnswered,  Environment("XTERM_VERSION"),
+                                  Environment("TMUX"),      Environment("STY"),
+                                  Environment("COLORTERM"), Environment("TERM")};
+  const ColorMode mode = ChooseColorMode(identity, colors);
   if (mode == ColorMode::kPalette) {
     terminal.PaletteWillChange();
   }
 
-  TerminalShell shell(terminal, mode, answers.synchronizedOutput);
+  const CellShape shape =
+      ShapeOfCells(answers.cellWidth, answers.cellHeight, answers.decodesUtf8 || LocaleIsUtf8());
+  TerminalShell shell(terminal, mode, answers.synchronizedOutput, shape,
+                      ErasesInBackground(identity));
   RunLive(shell);
   return 0;
 }

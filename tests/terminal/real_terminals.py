@@ -11,7 +11,9 @@ ways unchanged and keeps a copy of what the advert sent: the colouring is
 read from those bytes, the closing lines and the leaving sequences too.
 """
 
+import functools
 import os
+import re
 import shlex
 import shutil
 import subprocess
@@ -20,7 +22,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from harness import (CLOSING_UTF8, Failure, Skip, Xvfb, check, run_table,  # noqa: E402
+from harness import (CLOSING_LINES, CLOSING_UTF8, Failure, Skip, Xvfb, check, run_table,  # noqa: E402
                      wait_until)
 
 SCREEN = (1280, 1024)
@@ -54,7 +56,7 @@ EXECUTABLE = {"xterm": "xterm", "rxvt-unicode": "urxvt", "st": "stterm", "mlterm
 
 def mode_of(sent):
     """The colouring the advert chose, from what it sent."""
-    if b"\x1b]4;" in sent:
+    if re.search(rb"\x1b\]4;\d+;rgb:", sent):  # an entry set, not asked
         return "palette"
     if b"8;2;" in sent:
         return "direct"
@@ -65,21 +67,20 @@ def mode_of(sent):
 
 # The advert's colour ramp (entries 1 to 255 of its palette at full light):
 # no green, red and blue adding up to full intensity.
+@functools.lru_cache(maxsize=None)
 def ramp_colors(mode):
     ramp = [(r, 0, 255 - r) for r in range(256)]
     if mode == "256":
         levels = (0, 95, 135, 175, 215, 255)
         near = lambda v: min(levels, key=lambda l: abs(l - v))  # noqa: E731
         return {(near(r), near(g), near(b)) for r, g, b in ramp} | set(ramp)
-    if mode == "16":
-        basic = [(0, 0, 0), (170, 0, 0), (0, 170, 0), (170, 85, 0), (0, 0, 170), (170, 0, 170),
-                 (0, 170, 170), (170, 170, 170), (85, 85, 85), (255, 85, 85), (85, 255, 85),
-                 (255, 255, 85), (85, 85, 255), (255, 85, 255), (85, 255, 255), (255, 255, 255)]
-        return {min(basic, key=lambda c: sum((a - b) ** 2 for a, b in zip(c, x))) for x in ramp}
     return None
 
 
 def is_ramp(c, mode):
+    if mode == "16":
+        # The terminal's own 16, which themes change: any but its greys.
+        return not c[0] == c[1] == c[2]
     colors = ramp_colors(mode)
     if colors is None:
         return c[1] <= 4 and abs(c[0] + c[2] - 255) <= 8 and c != (0, 0, 0)
@@ -131,20 +132,31 @@ def check_picture(shot, box, mode):
         column = at(px, 10)
         check(is_ramp(column, mode), "column %d of the top stripes is %s" % (px, column))
         for py in (20, 34):
-            check(at(px, py) == column, "column %d is not one colour down the top stripes" % px)
+            check(same(at(px, py), column), "column %d is not one colour down the top stripes" % px)
     for py in (90, 99, 110):
         row = at(5, py)
         check(is_ramp(row, mode), "row %d is %s, not a ramp colour" % (py, row))
         for px in (77, 160, 310):
-            check(at(px, py) == row, "row %d is not one colour across" % py)
+            check(same(at(px, py), row), "row %d is not one colour across" % py)
     if mode in ("palette", "direct"):
         # One cell's worth of rows either side: the cells sample near, not at.
-        check(at(50, 10) in [at(200, py) for py in range(91, 98)], "column 50 and row 94 differ")
+        check(any(same(at(50, 10), at(200, py)) for py in range(91, 98)), "column 50 and row 94 differ")
+    if mode == "16":
+        return  # the bands' colours are the terminal's own
     upper = [at(px, py) for px in range(0, 320, 3) for py in range(62, 74)]
     black = sum(c == (0, 0, 0) for c in upper) / len(upper)
     check(black > 0.4, "the upper band is only %.0f%% black" % (100 * black))
-    check(all(c == (0, 0, 0) or is_ramp(c, mode) for c in upper),
-          "the upper band shows a colour outside the ramp")
+    # A font's half block may blend its edge with the black beside it: a
+    # ramp colour darkened.
+    def banded(c):
+        return c == (0, 0, 0) or is_ramp(c, mode) or (c[1] <= 4 and c[0] + c[2] <= 263)
+    outside = sum(not banded(c) for c in upper) / len(upper)
+    check(outside < 0.05, "%.0f%% of the upper band is outside the ramp" % (100 * outside))
+
+
+def same(a, b):
+    """One colour, as a terminal that blends a glyph's edge shows it."""
+    return max(abs(x - y) for x, y in zip(a, b)) <= 3
 
 
 def differing(a, b, box):
@@ -182,9 +194,13 @@ class Wayland:
         shutil.rmtree(self.runtime, ignore_errors=True)
 
 
-def in_terminal(advert, terminal, mode, args="", inside=""):
+def in_terminal(advert, terminal, mode, args="", inside="", lang="C.UTF-8"):
     """advert in `terminal` (through `inside`, a command that runs it, such
-    as a multiplexer), choosing `mode` by itself unless `args` say."""
+    as a multiplexer), choosing `mode` by itself unless `args` say, in the
+    locale `lang`: half blocks under UTF-8, else a coloured space a cell."""
+    utf8 = lang.endswith("UTF-8")
+    closing = CLOSING_UTF8 if utf8 else "".join(
+        line + "\r\n" for line in CLOSING_LINES).encode("ascii", errors="replace")
     def run():
         if shutil.which(EXECUTABLE[terminal]) is None:
             raise Skip("%s is not installed" % terminal)
@@ -198,7 +214,7 @@ def in_terminal(advert, terminal, mode, args="", inside=""):
         base = {k: v for k, v in os.environ.items()
                 if k not in ("TMUX", "STY", "XTERM_VERSION", "COLORTERM", "TERM", "KITTY_WINDOW_ID",
                              "WAYLAND_DISPLAY", "VTE_VERSION")}
-        base.update(LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        base.update(LANG=lang, LC_ALL=lang)
         with Xvfb(SCREEN) as x:
             wayland = Wayland(x) if terminal == "foot" else None
             env = wayland.env(x.env(base)) if wayland else x.env(base)
@@ -214,7 +230,7 @@ def in_terminal(advert, terminal, mode, args="", inside=""):
                 with open(os.path.join(work, "sent"), "rb") as f:
                     sent = f.read()
                 chosen = mode_of(sent)
-                check(chosen == mode, "it chose %s, not %s" % (chosen, mode))
+                check(chosen == mode, "it chose %s, not %s; it began %r" % (chosen, mode, sent[:60]))
                 try:
                     box = picture_box(second, mode)
                     check_picture(second, box, mode)
@@ -236,14 +252,32 @@ def in_terminal(advert, terminal, mode, args="", inside=""):
                     check(f.read().strip() == "0", "its exit code was not 0")
                 with open(os.path.join(work, "sent"), "rb") as f:
                     sent = f.read()
-                check(sent.endswith(CLOSING_UTF8), "it did not end with the closing lines: %r"
-                      % sent[-120:])
+                # script's own last line, and the CR its pty's output
+                # processing adds before each LF, are not the advert's.
+                sent = sent[:sent.rfind(b"\nScript done")].replace(b"\r\n", b"\n")
+                if inside:
+                    # The multiplexer draws the lines anew, and leaves after.
+                    ends = closing.replace(b"\r\n", b"\n").rstrip(b"\n")
+                else:
+                    ends = closing
+                at = sent.rfind(ends)
+                check(at >= 0 and (inside or at + len(ends) == len(sent)),
+                      "it did not end with the closing lines: %r" % sent[-120:])
+                picture = sent[:at]
+                check((b"\xe2\x96\x80" in picture) == utf8,
+                      "the picture is in half blocks" if not utf8 else "no half blocks")
+                # (The question whether the terminal decodes UTF-8 aside.)
+                check(utf8 or max(picture.replace(b"\xc3\xa9", b"")) < 0x80,
+                      "a byte outside ASCII in the picture")
                 with open(os.path.join(work, "before")) as b, open(os.path.join(work, "after")) as a:
                     check(b.read() == a.read(), "the terminal's settings changed")
-                tail = sent[sent.rfind(b"\xe2\x96\x80"):]
+                # After the last cell of the last picture, an SGR and a character.
+                cells = list(re.finditer(rb"m(?: |\xe2\x96\x80)", picture))
+                tail = picture[cells[-1].end():] if cells else b""
+                # (A multiplexer says it its own way, once it ends.)
                 for undo, what in ((b"\x1b[?25h", "the cursor shown"),
                                    (b"\x1b[?1049l", "the normal screen")):
-                    check(undo in tail, "after the last picture, not %s" % what)
+                    check(inside or undo in tail, "after the last picture, not %s" % what)
                 if mode == "palette":
                     check(b"\x1b]104" in tail or b"\x1b]4;" in tail,
                           "after the last picture, the palette not set back")
@@ -267,6 +301,8 @@ def table(advert):
         ("xterm: direct, asked", in_terminal(advert, "xterm", "direct", "--colours direct")),
         ("xterm: 256, asked", in_terminal(advert, "xterm", "256", "--colours 256")),
         ("xterm: 16, asked", in_terminal(advert, "xterm", "16", "--colours 16")),
+        ("xterm under LANG=C: palette in coloured spaces",
+         in_terminal(advert, "xterm", "palette", lang="C")),
         ("GNU screen in xterm: 256",
          in_terminal(advert, "xterm", "256", inside="env TERM=xterm-256color screen -q")),
     ]
