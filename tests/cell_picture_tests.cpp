@@ -52,6 +52,9 @@ class TerminalModel {
       } else if (bytes.compare(i, 3, "\xE2\x96\x80") == 0) {
         Put(true);
         i += 3;
+      } else if (bytes.compare(i, 3, "\xE2\x96\x84") == 0) {
+        Put(true, true);
+        i += 3;
       } else if (bytes[i] == ' ') {
         Put(false);
         ++i;
@@ -65,7 +68,7 @@ class TerminalModel {
   // The colour a person sees in the top or bottom half of a cell.
   uint32_t Seen(int column, int row, bool top) const {
     const Shown& s = cells_[row * columns_ + column];
-    const Color& c = (top && s.half) ? s.fg : s.bg;
+    const Color& c = (s.half && top != s.lower) ? s.fg : s.bg;
     return c.indexed ? palette_[c.value] : c.value;
   }
 
@@ -75,8 +78,9 @@ class TerminalModel {
     uint32_t value = 0xABCDEF;
   };
   struct Shown {
-    bool half = false;
+    bool half = false;  // a half block, upper unless `lower`
     Color fg, bg;
+    bool lower = false;
   };
 
   void Csi(const std::string& params, char final) {
@@ -91,6 +95,8 @@ class TerminalModel {
     if (final == 'H') {
       row_ = std::max(p[0], 1) - 1;  // a missing or 0 parameter is 1
       column_ = p.size() > 1 ? std::max(p[1], 1) - 1 : 0;
+    } else if (final == 'C') {
+      column_ += std::max(p[0], 1);
     } else if (final == 'P') {
       // Delete characters: the rest of the line moves left, blanks in the
       // background colour come in at its end.
@@ -138,10 +144,10 @@ class TerminalModel {
 
   Shown Erased() const { return bce_ ? Shown{false, fg_, bg_} : Shown{}; }
 
-  void Put(bool half) {
+  void Put(bool half, bool lower = false) {
     ASSERT_LT(column_, columns_);
     ASSERT_LT(row_, rows_);
-    cells_[row_ * columns_ + column_] = Shown{half, fg_, bg_};
+    cells_[row_ * columns_ + column_] = Shown{half, fg_, bg_, lower};
     ++column_;
   }
 

@@ -10,6 +10,7 @@
 namespace {
 
 constexpr const char* kUpperHalfBlock = "\xE2\x96\x80";  // U+2580
+constexpr const char* kLowerHalfBlock = "\xE2\x96\x84";  // U+2584
 constexpr const char* kBeginSynchronized = "\033[?2026h";
 constexpr const char* kEndSynchronized = "\033[?2026l";
 // Rewriting up to this many unchanged cells costs less than moving the
@@ -152,15 +153,28 @@ void CellEncoder::Reset(const CellLayout& layout) {
 }
 
 void CellEncoder::MoveTo(int row, int column, std::string& out) {
-  if (row != cursorRow_ || column != cursorColumn_) {
+  if (row == cursorRow_ && column == cursorColumn_) {
+    return;
+  }
+  if (row == cursorRow_ && column > cursorColumn_ && cursorColumn_ >= 0) {
+    // Forward along the row: CSI n C, n left out when 1.
+    out += "\033[";
+    if (column - cursorColumn_ > 1) {
+      AppendNumber(out, static_cast<uint32_t>(column - cursorColumn_));
+    }
+    out += 'C';
+  } else {
+    // CSI row ; column H, the column left out when it is the first.
     out += "\033[";
     AppendNumber(out, static_cast<uint32_t>(layout_.top + row + 1));
-    out += ';';
-    AppendNumber(out, static_cast<uint32_t>(layout_.left + column + 1));
+    if (layout_.left + column > 0) {
+      out += ';';
+      AppendNumber(out, static_cast<uint32_t>(layout_.left + column + 1));
+    }
     out += 'H';
-    cursorRow_ = row;
-    cursorColumn_ = column;
   }
+  cursorRow_ = row;
+  cursorColumn_ = column;
 }
 
 void CellEncoder::SetColors(const Cell& cell, std::string& out) {
@@ -207,9 +221,20 @@ void CellEncoder::SetColors(const Cell& cell, std::string& out) {
   out += 'm';
 }
 
+int CellEncoder::ColorChanges(uint32_t foreground, uint32_t background) const {
+  return (foregroundKnown_ && foreground_ == foreground ? 0 : 1) +
+         (backgroundKnown_ && background_ == background ? 0 : 1);
+}
+
 void CellEncoder::WriteCell(int row, int column, const Cell& cell, std::string& out) {
-  SetColors(cell, out);
-  out += cell.top == cell.bottom ? " " : kUpperHalfBlock;
+  // A cell of two colours is an upper half block in the top one on the
+  // bottom one, or a lower half block the other way round: whichever keeps
+  // more of the colours already set.
+  const bool solid = cell.top == cell.bottom;
+  const bool lower =
+      !solid && ColorChanges(cell.bottom, cell.top) < ColorChanges(cell.top, cell.bottom);
+  SetColors(lower ? Cell{cell.bottom, cell.top} : cell, out);
+  out += solid ? " " : lower ? kLowerHalfBlock : kUpperHalfBlock;
   shown_[static_cast<size_t>(row) * layout_.width + column] = cell;
   ++cursorColumn_;
 }

@@ -85,6 +85,8 @@ class CellEncoder {
  private:
   void MoveTo(int row, int column, std::string& out);
   void SetColors(const Cell& cell, std::string& out);
+  // How many of the terminal's two colours would change for these.
+  int ColorChanges(uint32_t foreground, uint32_t background) const;
   void WriteCell(int row, int column, const Cell& cell, std::string& out);
   void ShiftRowIfCheaper(int row, const Cell* cells, std::string& out);
   void ClearAroundPicture(std::string& out);
