@@ -130,16 +130,20 @@ class TerminalModel {
     }
   }
 
+  // OSC 4 ; entry ; rgb:rr/gg/bb, the pair repeated as often as wanted.
   void Osc(const std::string& text) {
     if (text.rfind("4;", 0) != 0)
       return;
-    const size_t semi = text.find(';', 2);
-    const int entry = std::atoi(text.substr(2, semi - 2).c_str());
-    const std::string rgb = text.substr(semi + 1);  // rgb:rr/gg/bb
-    palette_[entry] =
-        static_cast<uint32_t>(std::strtoul(rgb.substr(4, 2).c_str(), nullptr, 16) << 16 |
-                              std::strtoul(rgb.substr(7, 2).c_str(), nullptr, 16) << 8 |
-                              std::strtoul(rgb.substr(10, 2).c_str(), nullptr, 16));
+    for (size_t at = 2; at < text.size();) {
+      const size_t semi = text.find(';', at);
+      const int entry = std::atoi(text.substr(at, semi - at).c_str());
+      const std::string rgb = text.substr(semi + 1, 12);
+      palette_[entry] =
+          static_cast<uint32_t>(std::strtoul(rgb.substr(4, 2).c_str(), nullptr, 16) << 16 |
+                                std::strtoul(rgb.substr(7, 2).c_str(), nullptr, 16) << 8 |
+                                std::strtoul(rgb.substr(10, 2).c_str(), nullptr, 16));
+      at = semi + 1 + 13;  // past the colour and its ';'
+    }
   }
 
   Shown Erased() const { return bce_ ? Shown{false, fg_, bg_} : Shown{}; }
@@ -171,6 +175,7 @@ struct Picturing {
   ColorMode mode;
   int pixelRows;
   bool erasesInBackground = true;
+  bool paletteInOneSequence = false;
 };
 
 class CellPicture : public MachineTest, public ::testing::WithParamInterface<Picturing> {};
@@ -181,9 +186,10 @@ TEST_P(CellPicture, WhatTheTerminalShowsIsTheFrameSampledAtTheCells) {
   const ColorMode mode = GetParam().mode;
   const int pixelRows = GetParam().pixelRows;
   const bool erases = GetParam().erasesInBackground;
+  const bool oneSequence = GetParam().paletteInOneSequence;
   const int columns = 100, rows = 40;  // 100 x 38 cells, centred, black above and below
   const CellLayout layout = LayOutPicture(columns, rows, CellShape{1, 2, pixelRows});
-  CellEncoder encoder(mode, true, erases);
+  CellEncoder encoder(mode, true, erases, oneSequence);
   encoder.Reset(layout);
   TerminalModel terminal(columns, rows, mode != ColorMode::kPalette, erases);
   // A colour of the frame as the mode shows it.
@@ -266,16 +272,17 @@ TEST_P(CellPicture, WhatTheTerminalShowsIsTheFrameSampledAtTheCells) {
   EXPECT_GT(checked, 10);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryColoring, CellPicture,
-                         ::testing::Values(Picturing{"Palette", ColorMode::kPalette, 2},
-                                           Picturing{"Direct", ColorMode::kDirect, 2},
-                                           Picturing{"Cube256", ColorMode::kCube256, 2},
-                                           Picturing{"Basic16", ColorMode::kBasic16, 2},
-                                           Picturing{"PaletteInSpaces", ColorMode::kPalette, 1},
-                                           Picturing{"DirectInSpaces", ColorMode::kDirect, 1},
-                                           Picturing{"Cube256ErasingInDefaultColours",
-                                                     ColorMode::kCube256, 2, false}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    EveryColoring, CellPicture,
+    ::testing::Values(Picturing{"Palette", ColorMode::kPalette, 2},
+                      Picturing{"Direct", ColorMode::kDirect, 2},
+                      Picturing{"Cube256", ColorMode::kCube256, 2},
+                      Picturing{"Basic16", ColorMode::kBasic16, 2},
+                      Picturing{"PaletteInSpaces", ColorMode::kPalette, 1},
+                      Picturing{"DirectInSpaces", ColorMode::kDirect, 1},
+                      Picturing{"Cube256ErasingInDefaultColours", ColorMode::kCube256, 2, false},
+                      Picturing{"PaletteInOneSequence", ColorMode::kPalette, 2, true, true}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(CellEncoder, SendsOnlyWhatChanged) {
   const CellLayout layout = LayOutPicture(40, 15);

@@ -123,3 +123,21 @@ TEST(ColorChoice, GnuScreenErasesInItsTerminalsDefaultColours) {
     EXPECT_EQ(ErasesInBackground(c.identity), c.erases) << c.name;
   }
 }
+
+TEST(ColorChoice, WhichTerminalsTakeThePaletteInOneSequence) {
+  struct Case {
+    const char* name;
+    TerminalIdentity identity;
+    bool one;
+  } cases[] = {
+      {"xterm", {.version = "XTerm(379)"}, true},
+      {"st, which takes only the first entry",
+       {.deviceAttributes = "6", .paletteAnswered = true},
+       false},
+      {"a terminal not in the table", {.version = "WezTerm 2024"}, false},
+      {"tmux", {.version = "tmux 3.3a"}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TakesPaletteInOneSequence(c.identity), c.one) << c.name;
+  }
+}

@@ -311,13 +311,19 @@ void CellEncoder::SendPalette(const std::vector<Cell>& cells, const PaletteSnaps
     used[c.top & 0xFF] = true;
     used[c.bottom & 0xFF] = true;
   }
+  bool open = false;  // one OSC 4 holding every entry so far
   for (int e = 0; e < kPaletteEntries; ++e) {
     const DacColor& c = palette.entry[e];
     if (!used[e] || (sent_[e] && sentColor_[e].red == c.red && sentColor_[e].green == c.green &&
                      sentColor_[e].blue == c.blue)) {
       continue;
     }
-    out += "\033]4;";
+    if (!open) {
+      out += "\033]4;";
+      open = oneSequence_;
+    } else {
+      out += ';';
+    }
     AppendNumber(out, static_cast<uint32_t>(e));
     out += ";rgb:";
     AppendHexByte(out, DacLevelTo8Bit(c.red));
@@ -325,9 +331,14 @@ void CellEncoder::SendPalette(const std::vector<Cell>& cells, const PaletteSnaps
     AppendHexByte(out, DacLevelTo8Bit(c.green));
     out += '/';
     AppendHexByte(out, DacLevelTo8Bit(c.blue));
-    out += "\033\\";
+    if (!open) {
+      out += "\033\\";
+    }
     sent_[e] = true;
     sentColor_[e] = c;
+  }
+  if (open) {
+    out += "\033\\";
   }
 }
 

@@ -66,10 +66,15 @@ class CellEncoder {
   // `erasesInBackground`: the terminal erases (clearing, deleting
   // characters) in the background colour set, as most do; where it does
   // not (GNU screen), the black is written and rows are never shifted.
-  CellEncoder(ColorMode mode, bool synchronizedOutput, bool erasesInBackground = true)
+  // `paletteInOneSequence`: it takes a picture's palette entries in one
+  // OSC 4, which costs fewer bytes and, in xterm, one repaint instead of
+  // one an entry.
+  CellEncoder(ColorMode mode, bool synchronizedOutput, bool erasesInBackground = true,
+              bool paletteInOneSequence = false)
       : mode_(mode),
         synchronized_(synchronizedOutput),
         erasesInBackground_(erasesInBackground),
+        oneSequence_(paletteInOneSequence),
         black_(BlackIn(mode)) {}
 
   // Forgets what the terminal shows, its palette too: the next picture is
@@ -96,6 +101,7 @@ class CellEncoder {
   ColorMode mode_;
   bool synchronized_;
   bool erasesInBackground_;
+  bool oneSequence_;
   uint32_t black_;
   CellLayout layout_;
   std::vector<Cell> shown_;

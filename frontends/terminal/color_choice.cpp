@@ -10,12 +10,13 @@ struct Repainter {
   const char* name;
   const char* versionStart;      // nullptr: it has no XTVERSION
   const char* deviceAttributes;  // with no XTVERSION
+  bool oneSequence;              // takes many entries in one OSC 4
 };
 
 constexpr Repainter kRepainters[] = {
-    {"xterm", "XTerm(", nullptr},     {"kitty", "kitty(", nullptr},
-    {"foot", "foot(", nullptr},       {"st", nullptr, "6"},
-    {"rxvt-unicode", nullptr, "1;2"}, {"mlterm", nullptr, "63;1;2;3;4;6;7;15;18;22;29"},
+    {"xterm", "XTerm(", nullptr, true},     {"kitty", "kitty(", nullptr, true},
+    {"foot", "foot(", nullptr, true},       {"st", nullptr, "6", false},
+    {"rxvt-unicode", nullptr, "1;2", true}, {"mlterm", nullptr, "63;1;2;3;4;6;7;15;18;22;29", true},
 };
 
 bool InTmux(const TerminalIdentity& identity) {
@@ -26,26 +27,31 @@ bool InScreen(const TerminalIdentity& identity) {
   return !InTmux(identity) && (!identity.screen.empty() || identity.term.starts_with("screen"));
 }
 
-bool InMultiplexer(const TerminalIdentity& identity) {
-  return !identity.tmux.empty() || !identity.screen.empty() ||
-         identity.version.starts_with("tmux ");
-}
-
-}  // namespace
-
-const char* RepaintingTerminal(const TerminalIdentity& identity) {
-  if (InMultiplexer(identity)) {
+const Repainter* Find(const TerminalIdentity& identity) {
+  if (InTmux(identity) || !identity.screen.empty()) {
     return nullptr;
   }
   for (const Repainter& r : kRepainters) {
     if (r.versionStart != nullptr ? identity.version.starts_with(r.versionStart)
                                   : identity.version.empty() && identity.paletteAnswered &&
                                         identity.deviceAttributes == r.deviceAttributes) {
-      return r.name;
+      return &r;
     }
   }
   // xterm with its XTVERSION answer turned off still says what it is.
-  return identity.version.empty() && !identity.xtermVersion.empty() ? "xterm" : nullptr;
+  return identity.version.empty() && !identity.xtermVersion.empty() ? &kRepainters[0] : nullptr;
+}
+
+}  // namespace
+
+const char* RepaintingTerminal(const TerminalIdentity& identity) {
+  const Repainter* r = Find(identity);
+  return r != nullptr ? r->name : nullptr;
+}
+
+bool TakesPaletteInOneSequence(const TerminalIdentity& identity) {
+  const Repainter* r = Find(identity);
+  return r != nullptr && r->oneSequence;
 }
 
 bool ErasesInBackground(const TerminalIdentity& identity) {
@@ -56,7 +62,7 @@ ColorMode ChooseColorMode(const TerminalIdentity& identity, std::optional<ColorM
   if (asked) {
     return *asked;
   }
-  if (RepaintingTerminal(identity) != nullptr) {
+  if (Find(identity) != nullptr) {
     return ColorMode::kPalette;
   }
   // tmux takes 24-bit colours and passes on what its own terminal shows.

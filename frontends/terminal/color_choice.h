@@ -35,6 +35,10 @@ struct TerminalIdentity {
 // The name of the table's terminal that `identity` answers as, or nullptr.
 const char* RepaintingTerminal(const TerminalIdentity& identity);
 
+// Whether the table's terminal takes many palette entries in one OSC 4
+// (ESC ] 4 ; entry ; colour ; entry ; colour ... ST), as xterm documents.
+bool TakesPaletteInOneSequence(const TerminalIdentity& identity);
+
 // Whether the terminal erases in the background colour set (clearing,
 // deleting characters): not in GNU screen, which erases in its terminal's
 // default colours.

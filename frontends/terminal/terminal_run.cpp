@@ -71,11 +71,12 @@ class PictureQueue {
 class TerminalShell final : public LiveShell {
  public:
   TerminalShell(TerminalDevice& terminal, ColorMode mode, bool synchronizedOutput, CellShape shape,
-                bool erasesInBackground)
+                const TerminalIdentity& identity)
       : terminal_(terminal),
         mode_(mode),
         shape_(shape),
-        encoder_(mode, synchronizedOutput, erasesInBackground) {
+        encoder_(mode, synchronizedOutput, ErasesInBackground(identity),
+                 TakesPaletteInOneSequence(identity)) {
     LayOut();
   }
 
@@ -198,8 +199,7 @@ int RunAdvertInTerminal(std::optional<ColorMode> colors) {
 
   const CellShape shape =
       ShapeOfCells(answers.cellWidth, answers.cellHeight, answers.decodesUtf8 || LocaleIsUtf8());
-  TerminalShell shell(terminal, mode, answers.synchronizedOutput, shape,
-                      ErasesInBackground(identity));
+  TerminalShell shell(terminal, mode, answers.synchronizedOutput, shape, identity);
   RunLive(shell);
   return 0;
 }
