@@ -28,12 +28,14 @@ from harness import (CLOSING_LINES, CLOSING_UTF8, Failure, Skip, Xvfb, check, ru
 SCREEN = (1280, 1024)
 COLUMNS, ROWS = 160, 60
 HANG = 20
+SHOTS = 5  # tries at a screenshot of a whole picture
 
 
-def terminal_argv(name, command):
-    """How each terminal is started at COLUMNS x ROWS with a small font,
-    running `command` (a shell line)."""
-    geometry = "%dx%d+0+0" % (COLUMNS, ROWS)
+def terminal_argv(name, command, columns=COLUMNS, rows=ROWS):
+    """How each terminal is started at `columns` x `rows` with a small
+    font, running `command` (a shell line). bench/measure-terminal starts
+    them so too."""
+    geometry = "%dx%d+0+0" % (columns, rows)
     sh = ["sh", "-c", command]
     return {
         "xterm": ["xterm", "-geometry", geometry, "-fa", "DejaVu Sans Mono", "-fs", "6", "-e"] + sh,
@@ -42,11 +44,11 @@ def terminal_argv(name, command):
         "st": ["stterm", "-g", geometry, "-f", "DejaVu Sans Mono:pixelsize=9", "-e"] + sh,
         "mlterm": ["mlterm", "-g", geometry, "--type=xft", "--fontsize=8", "-e"] + sh,
         "kitty": ["kitty", "-o", "linux_display_server=x11", "-o", "font_size=6",
-                  "-o", "initial_window_width=%dc" % COLUMNS,
-                  "-o", "initial_window_height=%dc" % ROWS,
+                  "-o", "initial_window_width=%dc" % columns,
+                  "-o", "initial_window_height=%dc" % rows,
                   "-o", "remember_window_size=no", "-o", "placement_strategy=top-left"] + sh,
         "foot": ["foot", "-o", "font=DejaVu Sans Mono:pixelsize=9",
-                 "--window-size-chars=%dx%d" % (COLUMNS, ROWS)] + sh,
+                 "--window-size-chars=%dx%d" % (columns, rows)] + sh,
     }[name]
 
 
@@ -224,25 +226,32 @@ def in_terminal(advert, terminal, mode, args="", inside="", lang="C.UTF-8"):
                 check(wait_until(lambda: os.path.exists(os.path.join(work, "sent")), HANG),
                       "the advert never started")
                 time.sleep(5)  # the fade-in, and well into the scrolling
-                first = Shot(screenshot(x))
-                time.sleep(0.3)
-                second = Shot(screenshot(x))
                 with open(os.path.join(work, "sent"), "rb") as f:
                     sent = f.read()
                 chosen = mode_of(sent)
                 check(chosen == mode, "it chose %s, not %s; it began %r" % (chosen, mode, sent[:60]))
-                try:
-                    box = picture_box(second, mode)
-                    check_picture(second, box, mode)
-                    changed = differing(first, second, box)
-                    area = (box[2] - box[0]) * (box[3] - box[1]) // 4
-                    check(changed > area // 10, "only %d of %d pixels changed in 0.3 s: the "
-                          "colours stand still" % (changed, area))
-                except Failure:
-                    subprocess.run(["convert", "-size", "%dx%d" % SCREEN, "-depth", "8", "rgb:-",
-                                    "real-terminal-%s-failure.png" % terminal],
-                                   input=second.data, check=False)
-                    raise
+                # A terminal without synchronised output may be caught
+                # drawing a picture: the right one must show in one of a
+                # few tries, where a torn one shows in every try.
+                for attempt in range(SHOTS):
+                    first = Shot(screenshot(x))
+                    time.sleep(0.3)
+                    second = Shot(screenshot(x))
+                    try:
+                        box = picture_box(second, mode)
+                        check_picture(second, box, mode)
+                        changed = differing(first, second, box)
+                        area = (box[2] - box[0]) * (box[3] - box[1]) // 4
+                        check(changed > area // 10, "only %d of %d pixels changed in 0.3 s: the "
+                              "colours stand still" % (changed, area))
+                        break
+                    except Failure:
+                        if attempt + 1 < SHOTS:
+                            continue
+                        subprocess.run(["convert", "-size", "%dx%d" % SCREEN, "-depth", "8",
+                                        "rgb:-", "real-terminal-%s-failure.png" % terminal],
+                                       input=second.data, check=False)
+                        raise
                 x.xdotool("mousemove", "400", "400")
                 x.xdotool("key", "q")
                 check(wait_until(lambda: os.path.exists(os.path.join(work, "after")), HANG),
@@ -272,7 +281,7 @@ def in_terminal(advert, terminal, mode, args="", inside="", lang="C.UTF-8"):
                 with open(os.path.join(work, "before")) as b, open(os.path.join(work, "after")) as a:
                     check(b.read() == a.read(), "the terminal's settings changed")
                 # After the last cell of the last picture, an SGR and a character.
-                cells = list(re.finditer(rb"m(?: |\xe2\x96\x80)", picture))
+                cells = list(re.finditer(rb"m(?: |\xe2\x96[\x80\x84])", picture))
                 tail = picture[cells[-1].end():] if cells else b""
                 # (A multiplexer says it its own way, once it ends.)
                 for undo, what in ((b"\x1b[?25h", "the cursor shown"),
