@@ -6,17 +6,29 @@ namespace {
 // of its XTVERSION text, or, where it gives none, by its device attributes
 // exactly and an answer to the palette query (which the Linux console,
 // answering "6" as st does, never gives).
+//
+// Palette mode is the default where it costs the user least, the
+// terminal's CPU and its display's together for each picture shown, and
+// the bytes (bench/measure-terminal, at 160 x 60 and 80 x 25). Where
+// 24-bit colours cost less CPU a picture at both sizes, they are the
+// default, palette mode to be asked for: rxvt-unicode repaints from its
+// palette so slowly (at 80 x 25, 125 % of a core against 4 %), and foot
+// (at 80 x 25, 0.5 % of a core a picture against 0.09 %).
 struct Repainter {
   const char* name;
   const char* versionStart;      // nullptr: it has no XTVERSION
   const char* deviceAttributes;  // with no XTVERSION
   bool oneSequence;              // takes many entries in one OSC 4
+  bool paletteByDefault;
 };
 
 constexpr Repainter kRepainters[] = {
-    {"xterm", "XTerm(", nullptr, true},     {"kitty", "kitty(", nullptr, true},
-    {"foot", "foot(", nullptr, true},       {"st", nullptr, "6", false},
-    {"rxvt-unicode", nullptr, "1;2", true}, {"mlterm", nullptr, "63;1;2;3;4;6;7;15;18;22;29", true},
+    {"xterm", "XTerm(", nullptr, true, true},                       // XTerm(379)
+    {"kitty", "kitty(", nullptr, true, true},                       // kitty(0.26.5)
+    {"foot", "foot(", nullptr, true, false},                        // foot(1.13.1)
+    {"st", nullptr, "6", false, true},                              // 0.9
+    {"rxvt-unicode", nullptr, "1;2", true, false},                  // 9.30
+    {"mlterm", nullptr, "63;1;2;3;4;6;7;15;18;22;29", true, true},  // 3.9.0
 };
 
 bool InTmux(const TerminalIdentity& identity) {
@@ -62,8 +74,8 @@ ColorMode ChooseColorMode(const TerminalIdentity& identity, std::optional<ColorM
   if (asked) {
     return *asked;
   }
-  if (Find(identity) != nullptr) {
-    return ColorMode::kPalette;
+  if (const Repainter* r = Find(identity)) {
+    return r->paletteByDefault ? ColorMode::kPalette : ColorMode::kDirect;
   }
   // tmux takes 24-bit colours and passes on what its own terminal shows.
   if (InTmux(identity)) {

@@ -6,7 +6,8 @@
 // where the terminal repaints the cells already shown when a palette entry
 // is redefined. That is known of the terminals in a short table, each
 // recognised by its answers (XTVERSION, or the device attributes together
-// with an answer to a palette query), and tried in each. A multiplexer in
+// with an answer to a palette query), and tried in each; each gets palette
+// mode or 24-bit colours by what the two cost it. A multiplexer in
 // between keeps the redefinitions to itself (tmux) or drops them (GNU
 // screen): it gets colours it can pass on.
 //

@@ -302,11 +302,14 @@ def in_terminal(advert, terminal, mode, args="", inside="", lang="C.UTF-8"):
 def table(advert):
     return [
         ("xterm: palette", in_terminal(advert, "xterm", "palette")),
-        ("rxvt-unicode: palette", in_terminal(advert, "rxvt-unicode", "palette")),
+        ("rxvt-unicode: direct", in_terminal(advert, "rxvt-unicode", "direct")),
+        ("rxvt-unicode: palette, asked",
+         in_terminal(advert, "rxvt-unicode", "palette", "--colours palette")),
         ("st: palette", in_terminal(advert, "st", "palette")),
         ("mlterm: palette", in_terminal(advert, "mlterm", "palette")),
         ("kitty: palette", in_terminal(advert, "kitty", "palette")),
-        ("foot: palette", in_terminal(advert, "foot", "palette")),
+        ("foot: direct", in_terminal(advert, "foot", "direct")),
+        ("foot: palette, asked", in_terminal(advert, "foot", "palette", "--colours palette")),
         ("xterm: direct, asked", in_terminal(advert, "xterm", "direct", "--colours direct")),
         ("xterm: 256, asked", in_terminal(advert, "xterm", "256", "--colours 256")),
         ("xterm: 16, asked", in_terminal(advert, "xterm", "16", "--colours 16")),
