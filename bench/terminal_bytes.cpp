@@ -30,7 +30,7 @@ struct Figures {
 
 Figures Measure(int columns, int rows, ColorMode mode, bool repaintAll) {
   const CellLayout layout = LayOutPicture(columns, rows);
-  CellEncoder encoder(mode, true);
+  CellEncoder encoder(mode, true, true, true);  // the palette in one OSC 4, as xterm takes it
   encoder.Reset(layout);
   VirtualClock clock;
   EmulatedPc pc(clock);
