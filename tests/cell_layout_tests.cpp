@@ -44,3 +44,54 @@ TEST(CellLayout, SamplesAreTheNearestPixelsAndStayInTheFrame) {
     EXPECT_LT(half.sourceY[i - 1], half.sourceY[i]);
   }
 }
+
+TEST(CellLayout, TheShapeFollowsTheCellsPixelSize) {
+  struct Case {
+    const char* name;
+    int columns, rows;
+    CellShape shape;
+    int width, height;
+  } cases[] = {
+      {"the usual cells, twice as tall as wide", 80, 24, {1, 2, 2}, 64, 24},
+      {"xterm's 6 x 13", 160, 60, {6, 13, 2}, 160, 55},
+      {"st's 7 x 15", 160, 60, {7, 15, 2}, 160, 56},
+      {"kitty's 9 x 18, as the usual", 160, 60, {9, 18, 2}, 160, 60},
+      {"cells three times as tall as wide", 160, 60, {5, 15, 2}, 160, 40},
+      {"square cells", 80, 25, {8, 8, 2}, 33, 25},
+      {"one pixel row a cell", 80, 24, {1, 2, 1}, 64, 24},
+  };
+  for (const Case& c : cases) {
+    const CellLayout l = LayOutPicture(c.columns, c.rows, c.shape);
+    EXPECT_EQ(l.width, c.width) << c.name;
+    EXPECT_EQ(l.height, c.height) << c.name;
+    EXPECT_EQ(l.sourceY.size(), static_cast<size_t>(c.shape.pixelRows * c.height)) << c.name;
+    // In pixels, 4:3 to within one cell down.
+    const double shown = static_cast<double>(l.width * c.shape.width) / (l.height * c.shape.height);
+    const double oneCell =
+        static_cast<double>(l.width * c.shape.width) / ((l.height - 1) * c.shape.height) - shown;
+    EXPECT_NEAR(shown, 4.0 / 3.0, oneCell) << c.name;
+  }
+}
+
+TEST(CellLayout, ACellsSizeTheTerminalToldOrTheUsualOne) {
+  struct Case {
+    const char* name;
+    int width, height;
+    bool halfBlocks;
+    CellShape shape;
+  } cases[] = {
+      {"told", 6, 13, true, {6, 13, 2}},
+      {"unknown", 0, 0, true, {1, 2, 2}},
+      {"only one side known", 0, 17, true, {1, 2, 2}},
+      {"wider than tall: not a terminal's cell", 20, 10, true, {1, 2, 2}},
+      {"more than four times as tall", 4, 17, true, {1, 2, 2}},
+      {"square", 8, 8, true, {8, 8, 2}},
+      {"no half blocks: one pixel row a cell", 6, 13, false, {6, 13, 1}},
+  };
+  for (const Case& c : cases) {
+    const CellShape s = ShapeOfCells(c.width, c.height, c.halfBlocks);
+    EXPECT_EQ(s.width, c.shape.width) << c.name;
+    EXPECT_EQ(s.height, c.shape.height) << c.name;
+    EXPECT_EQ(s.pixelRows, c.shape.pixelRows) << c.name;
+  }
+}

@@ -14,6 +14,7 @@
 #include "display/emulated/vga_dac.h"
 #include "frontends/steps/column_steps.h"
 #include "frontends/terminal/cell_picture.h"
+#include "frontends/terminal/terminal_colors.h"
 #include "machine_fixture.h"
 
 namespace {
@@ -21,9 +22,17 @@ namespace {
 // Just what the encoder uses of a terminal.
 class TerminalModel {
  public:
-  TerminalModel(int columns, int rows) : columns_(columns), rows_(rows), cells_(columns * rows) {
+  // With `standardColors`, the palette every terminal starts with; else
+  // one that is none of the advert's colours, so that only entries the
+  // encoder defined show right.
+  // Without `erasesInBackground`, erased cells take the default colours,
+  // as in GNU screen, not the background set.
+  TerminalModel(int columns, int rows, bool standardColors = false, bool erasesInBackground = true)
+      : columns_(columns), rows_(rows), cells_(columns * rows), bce_(erasesInBackground) {
     for (int i = 0; i < 256; ++i) {
-      palette_[i] = 0x123456;  // anything but the advert's colours
+      palette_[i] = !standardColors ? 0x123456
+                    : i < 16        ? BasicColor(static_cast<uint8_t>(i))
+                                    : CubeColor(static_cast<uint8_t>(i));
     }
   }
 
@@ -43,6 +52,9 @@ class TerminalModel {
       } else if (bytes.compare(i, 3, "\xE2\x96\x80") == 0) {
         Put(true);
         i += 3;
+      } else if (bytes.compare(i, 3, "\xE2\x96\x84") == 0) {
+        Put(true, true);
+        i += 3;
       } else if (bytes[i] == ' ') {
         Put(false);
         ++i;
@@ -56,7 +68,7 @@ class TerminalModel {
   // The colour a person sees in the top or bottom half of a cell.
   uint32_t Seen(int column, int row, bool top) const {
     const Shown& s = cells_[row * columns_ + column];
-    const Color& c = (top && s.half) ? s.fg : s.bg;
+    const Color& c = (s.half && top != s.lower) ? s.fg : s.bg;
     return c.indexed ? palette_[c.value] : c.value;
   }
 
@@ -66,8 +78,9 @@ class TerminalModel {
     uint32_t value = 0xABCDEF;
   };
   struct Shown {
-    bool half = false;
+    bool half = false;  // a half block, upper unless `lower`
     Color fg, bg;
+    bool lower = false;
   };
 
   void Csi(const std::string& params, char final) {
@@ -80,23 +93,29 @@ class TerminalModel {
       at = next + 1;
     }
     if (final == 'H') {
-      row_ = p[0] - 1;
-      column_ = p[1] - 1;
+      row_ = std::max(p[0], 1) - 1;  // a missing or 0 parameter is 1
+      column_ = p.size() > 1 ? std::max(p[1], 1) - 1 : 0;
+    } else if (final == 'C') {
+      column_ += std::max(p[0], 1);
     } else if (final == 'P') {
       // Delete characters: the rest of the line moves left, blanks in the
       // background colour come in at its end.
       const int n = p[0] == 0 ? 1 : p[0];
       Shown* line = &cells_[row_ * columns_];
       for (int c = column_; c < columns_; ++c) {
-        line[c] = c + n < columns_ ? line[c + n] : Shown{false, fg_, bg_};
+        line[c] = c + n < columns_ ? line[c + n] : Erased();
       }
     } else if (final == 'J') {
       for (Shown& s : cells_)
-        s = Shown{false, fg_, bg_};
+        s = Erased();
     } else if (final == 'm') {
       for (size_t k = 0; k < p.size(); ++k) {
         if (p[k] == 0) {
           fg_ = bg_ = Color{};
+        } else if ((p[k] >= 30 && p[k] <= 37) || (p[k] >= 90 && p[k] <= 97)) {
+          fg_ = Color{true, static_cast<uint32_t>(p[k] >= 90 ? p[k] - 90 + 8 : p[k] - 30)};
+        } else if ((p[k] >= 40 && p[k] <= 47) || (p[k] >= 100 && p[k] <= 107)) {
+          bg_ = Color{true, static_cast<uint32_t>(p[k] >= 100 ? p[k] - 100 + 8 : p[k] - 40)};
         } else if (p[k] == 38 || p[k] == 48) {
           Color& c = p[k] == 38 ? fg_ : bg_;
           if (p[k + 1] == 5) {
@@ -111,22 +130,28 @@ class TerminalModel {
     }
   }
 
+  // OSC 4 ; entry ; rgb:rr/gg/bb, the pair repeated as often as wanted.
   void Osc(const std::string& text) {
     if (text.rfind("4;", 0) != 0)
       return;
-    const size_t semi = text.find(';', 2);
-    const int entry = std::atoi(text.substr(2, semi - 2).c_str());
-    const std::string rgb = text.substr(semi + 1);  // rgb:rr/gg/bb
-    palette_[entry] =
-        static_cast<uint32_t>(std::strtoul(rgb.substr(4, 2).c_str(), nullptr, 16) << 16 |
-                              std::strtoul(rgb.substr(7, 2).c_str(), nullptr, 16) << 8 |
-                              std::strtoul(rgb.substr(10, 2).c_str(), nullptr, 16));
+    for (size_t at = 2; at < text.size();) {
+      const size_t semi = text.find(';', at);
+      const int entry = std::atoi(text.substr(at, semi - at).c_str());
+      const std::string rgb = text.substr(semi + 1, 12);
+      palette_[entry] =
+          static_cast<uint32_t>(std::strtoul(rgb.substr(4, 2).c_str(), nullptr, 16) << 16 |
+                                std::strtoul(rgb.substr(7, 2).c_str(), nullptr, 16) << 8 |
+                                std::strtoul(rgb.substr(10, 2).c_str(), nullptr, 16));
+      at = semi + 1 + 13;  // past the colour and its ';'
+    }
   }
 
-  void Put(bool half) {
+  Shown Erased() const { return bce_ ? Shown{false, fg_, bg_} : Shown{}; }
+
+  void Put(bool half, bool lower = false) {
     ASSERT_LT(column_, columns_);
     ASSERT_LT(row_, rows_);
-    cells_[row_ * columns_ + column_] = Shown{half, fg_, bg_};
+    cells_[row_ * columns_ + column_] = Shown{half, fg_, bg_, lower};
     ++column_;
   }
 
@@ -135,6 +160,7 @@ class TerminalModel {
   uint32_t palette_[256];
   Color fg_, bg_;
   int row_ = 0, column_ = 0;
+  bool bce_;
 };
 
 uint32_t Rgb(const DacColor& c) {
@@ -142,17 +168,41 @@ uint32_t Rgb(const DacColor& c) {
          DacLevelTo8Bit(c.blue);
 }
 
-class CellPicture : public MachineTest, public ::testing::WithParamInterface<ColorMode> {};
+// A colouring, and the picture's pixel rows a cell: 2 in half blocks, 1 in
+// coloured spaces where the terminal cannot show UTF-8.
+struct Picturing {
+  const char* name;
+  ColorMode mode;
+  int pixelRows;
+  bool erasesInBackground = true;
+  bool paletteInOneSequence = false;
+};
+
+class CellPicture : public MachineTest, public ::testing::WithParamInterface<Picturing> {};
 
 }  // namespace
 
 TEST_P(CellPicture, WhatTheTerminalShowsIsTheFrameSampledAtTheCells) {
-  const ColorMode mode = GetParam();
+  const ColorMode mode = GetParam().mode;
+  const int pixelRows = GetParam().pixelRows;
+  const bool erases = GetParam().erasesInBackground;
+  const bool oneSequence = GetParam().paletteInOneSequence;
   const int columns = 100, rows = 40;  // 100 x 38 cells, centred, black above and below
-  const CellLayout layout = LayOutPicture(columns, rows);
-  CellEncoder encoder(mode, true);
+  const CellLayout layout = LayOutPicture(columns, rows, CellShape{1, 2, pixelRows});
+  CellEncoder encoder(mode, true, erases, oneSequence);
   encoder.Reset(layout);
-  TerminalModel terminal(columns, rows);
+  TerminalModel terminal(columns, rows, mode != ColorMode::kPalette, erases);
+  // A colour of the frame as the mode shows it.
+  const auto asShown = [mode](uint32_t rgb) {
+    switch (mode) {
+      case ColorMode::kCube256:
+        return CubeColor(NearestCubeColor(rgb));
+      case ColorMode::kBasic16:
+        return BasicColor(NearestBasicColor(rgb));
+      default:
+        return rgb;
+    }
+  };
   std::vector<Cell> cells;
   RowMotion motion;
   CellSampler sampler;
@@ -163,6 +213,10 @@ TEST_P(CellPicture, WhatTheTerminalShowsIsTheFrameSampledAtTheCells) {
     sampler.Sample(screen, layout, mode, motion, cells);
     encoder.Encode(cells, *screen.palette, bytes);
     terminal.Play(bytes);
+    if (pixelRows == 1) {
+      ASSERT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](char b) { return b >= 0; }))
+          << "a byte outside ASCII, which not every character set has";
+    }
     // Every few retraces through the fade-in and the scrolling, compare.
     if (screen.retrace % 37 != 5 || screen.mode != kGraphicsMode) {
       return;
@@ -177,16 +231,31 @@ TEST_P(CellPicture, WhatTheTerminalShowsIsTheFrameSampledAtTheCells) {
           if (inside) {
             const Cell& cell = cells[(row - layout.top) * layout.width + (column - layout.left)];
             const uint32_t sampled = top ? cell.top : cell.bottom;
-            expected = mode == ColorMode::kPalette ? Rgb(screen.palette->entry[sampled]) : sampled;
+            switch (mode) {
+              case ColorMode::kPalette:
+                expected = Rgb(screen.palette->entry[sampled]);
+                break;
+              case ColorMode::kDirect:
+                expected = sampled;
+                break;
+              case ColorMode::kCube256:
+                expected = CubeColor(static_cast<uint8_t>(sampled));
+                break;
+              case ColorMode::kBasic16:
+                expected = BasicColor(static_cast<uint8_t>(sampled));
+                break;
+            }
             // The sample is the frame's pixel nearest the cell's place, up
             // to the phase of a moving row: within one cell of it.
-            const int y = layout.sourceY[2 * (row - layout.top) + (top ? 0 : 1)];
+            const int y =
+                layout.sourceY[pixelRows * (row - layout.top) + (top ? 0 : pixelRows - 1)];
             const int x = layout.sourceX[column - layout.left];
             const int cellWidth = (kScreenWidth + layout.width - 1) / layout.width;
             bool near = false;
             for (int dx = -cellWidth; dx <= cellWidth && !near; ++dx) {
               const int at = std::clamp(x + dx, 0, kScreenWidth - 1);
-              near = Rgb(screen.palette->entry[screen.pixels[y * kScreenWidth + at]]) == expected;
+              near = asShown(Rgb(screen.palette->entry[screen.pixels[y * kScreenWidth + at]])) ==
+                     expected;
             }
             ASSERT_TRUE(near) << "cell " << column << "," << row << " shows a colour from afar";
           }
@@ -203,11 +272,17 @@ TEST_P(CellPicture, WhatTheTerminalShowsIsTheFrameSampledAtTheCells) {
   EXPECT_GT(checked, 10);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothColorings, CellPicture,
-                         ::testing::Values(ColorMode::kPalette, ColorMode::kDirect),
-                         [](const auto& info) {
-                           return info.param == ColorMode::kPalette ? "Palette" : "Direct";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    EveryColoring, CellPicture,
+    ::testing::Values(Picturing{"Palette", ColorMode::kPalette, 2},
+                      Picturing{"Direct", ColorMode::kDirect, 2},
+                      Picturing{"Cube256", ColorMode::kCube256, 2},
+                      Picturing{"Basic16", ColorMode::kBasic16, 2},
+                      Picturing{"PaletteInSpaces", ColorMode::kPalette, 1},
+                      Picturing{"DirectInSpaces", ColorMode::kDirect, 1},
+                      Picturing{"Cube256ErasingInDefaultColours", ColorMode::kCube256, 2, false},
+                      Picturing{"PaletteInOneSequence", ColorMode::kPalette, 2, true, true}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(CellEncoder, SendsOnlyWhatChanged) {
   const CellLayout layout = LayOutPicture(40, 15);

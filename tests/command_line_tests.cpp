@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "frontends/main/command_line.h"
-#include "frontends/terminal/color_choice.h"
 
 TEST(AdvertCommandLine, WhereTheAdvertShows) {
   struct Case {
@@ -28,6 +27,16 @@ TEST(AdvertCommandLine, OptionsAndTheirMistakes) {
   ASSERT_TRUE(o);
   EXPECT_EQ(o->forced, FrontEnd::kTerminal);
   EXPECT_EQ(o->colors, ColorMode::kDirect);
+  struct Named {
+    const char* name;
+    ColorMode mode;
+  } modes[] = {{"palette", ColorMode::kPalette},
+               {"direct", ColorMode::kDirect},
+               {"256", ColorMode::kCube256},
+               {"16", ColorMode::kBasic16}};
+  for (const Named& m : modes) {
+    EXPECT_EQ(ParseAdvertOptions({"--colours", m.name}, error)->colors, m.mode) << m.name;
+  }
   EXPECT_TRUE(ParseAdvertOptions({"--help"}, error)->help);
   EXPECT_TRUE(ParseAdvertOptions({"--version"}, error)->version);
   EXPECT_TRUE(ParseAdvertOptions({}, error));
@@ -45,11 +54,12 @@ TEST(AdvertCommandLine, OptionsAndTheirMistakes) {
   } mistakes[] = {
       {{"--window", "--terminal"}, "give one"},
       {{"--colours"}, "needs a value"},
-      {{"--colours="}, "palette or direct"},
-      {{"--colours=sepia"}, "palette or direct"},
+      {{"--colours="}, "palette, direct, 256 or 16"},
+      {{"--colours=sepia"}, "palette, direct, 256 or 16"},
       {{"--terminal=yes"}, "takes no value"},
       {{"--fast=1"}, "unknown argument"},
-      {{"--colours", "sepia"}, "palette or direct"},
+      {{"--colours", "sepia"}, "palette, direct, 256 or 16"},
+      {{"--colours", "8"}, "palette, direct, 256 or 16"},
       {{"--window", "--colours", "palette"}, "for the terminal"},
       {{"--fast"}, "unknown argument"},
       {{"now"}, "unknown argument"},
@@ -58,32 +68,5 @@ TEST(AdvertCommandLine, OptionsAndTheirMistakes) {
     error.clear();
     EXPECT_FALSE(ParseAdvertOptions(c.args, error)) << c.says;
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
-  }
-}
-
-TEST(ColorChoice, PaletteModeOnlyWhereTheTerminalRepaints) {
-  struct Case {
-    const char* name;
-    TerminalIdentity identity;
-    std::optional<ColorMode> asked;
-    ColorMode chosen;
-  } cases[] = {
-      {"xterm, by its answer", {"XTerm(379)", "", "", ""}, {}, ColorMode::kPalette},
-      {"xterm, by its variable", {"", "379", "", ""}, {}, ColorMode::kPalette},
-      {"tmux in xterm",
-       {"tmux 3.3a", "379", "/tmp/tmux-0/default,1,0", ""},
-       {},
-       ColorMode::kDirect},
-      {"screen in xterm", {"", "379", "", "1234.pts-0"}, {}, ColorMode::kDirect},
-      {"another terminal", {"WezTerm 2024", "", "", ""}, {}, ColorMode::kDirect},
-      {"nothing known", {"", "", "", ""}, {}, ColorMode::kDirect},
-      {"asked for palette", {"", "", "x", ""}, ColorMode::kPalette, ColorMode::kPalette},
-      {"asked for direct in xterm",
-       {"XTerm(379)", "", "", ""},
-       ColorMode::kDirect,
-       ColorMode::kDirect},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ChooseColorMode(c.identity, c.asked), c.chosen) << c.name;
   }
 }

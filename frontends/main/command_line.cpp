@@ -3,7 +3,7 @@
 #include "frontends/process/long_options.h"
 
 const char* AdvertUsage() {
-  return "usage: advert [--window | --terminal] [--colours palette|direct]\n"
+  return "usage: advert [--window | --terminal] [--colours palette|direct|256|16]\n"
          "\n"
          "Shows the advert until a key is pressed, then writes its two closing\n"
          "lines to standard output. It runs in a window where there is a display\n"
@@ -14,9 +14,9 @@ const char* AdvertUsage() {
          "  --terminal         in the terminal, even where there is a display\n"
          "  --colours MODE     in the terminal: palette redefines the terminal's\n"
          "                     palette as the VGA's changes (right only where the\n"
-         "                     terminal repaints what it shows, as xterm does),\n"
-         "                     direct sends 24-bit colours; by default palette for\n"
-         "                     xterm and direct for every other terminal\n"
+         "                     terminal repaints what it shows), direct sends\n"
+         "                     24-bit colours, 256 and 16 the nearest of that many;\n"
+         "                     by default what the terminal answers it can show\n"
          "  --help             show this and exit\n"
          "  --version          show the version and exit\n"
          "\n"
@@ -52,15 +52,19 @@ std::optional<AdvertOptions> ParseAdvertOptions(const std::vector<std::string>& 
     } else if (takesValue) {
       const std::optional<std::string> v = OptionValue(word, args, i);
       if (!v) {
-        error = a + " needs a value: palette or direct";
+        error = a + " needs a value: palette, direct, 256 or 16";
         return std::nullopt;
       }
       if (*v == "palette") {
         o.colors = ColorMode::kPalette;
       } else if (*v == "direct") {
         o.colors = ColorMode::kDirect;
+      } else if (*v == "256") {
+        o.colors = ColorMode::kCube256;
+      } else if (*v == "16") {
+        o.colors = ColorMode::kBasic16;
       } else {
-        error = "unknown colours '" + *v + "': palette or direct";
+        error = "unknown colours '" + *v + "': palette, direct, 256 or 16";
         return std::nullopt;
       }
     } else {

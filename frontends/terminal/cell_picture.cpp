@@ -5,10 +5,12 @@
 #include <iterator>
 
 #include "display/emulated/vga_dac.h"
+#include "frontends/terminal/terminal_colors.h"
 
 namespace {
 
 constexpr const char* kUpperHalfBlock = "\xE2\x96\x80";  // U+2580
+constexpr const char* kLowerHalfBlock = "\xE2\x96\x84";  // U+2584
 constexpr const char* kBeginSynchronized = "\033[?2026h";
 constexpr const char* kEndSynchronized = "\033[?2026l";
 // Rewriting up to this many unchanged cells costs less than moving the
@@ -47,6 +49,11 @@ void AppendHexByte(std::string& out, uint8_t value) {
 
 }  // namespace
 
+uint32_t BlackIn(ColorMode mode) {
+  // The cube's black, since entry 0 of the 256 is whatever a theme made it.
+  return mode == ColorMode::kCube256 ? NearestCubeColor(0) : 0;
+}
+
 void CellSampler::Sample(const Screen& screen, const CellLayout& layout, ColorMode mode,
                          const RowMotion& motion, std::vector<Cell>& cells) {
   const size_t count = static_cast<size_t>(layout.width) * layout.height;
@@ -58,12 +65,13 @@ void CellSampler::Sample(const Screen& screen, const CellLayout& layout, ColorMo
                           (mode == ColorMode::kPalette ||
                            std::memcmp(&lastPalette_, screen.palette, sizeof lastPalette_) == 0);
   haveLast_ = false;
+  const uint32_t black = BlackIn(mode);
   if (screen.mode != kGraphicsMode) {
-    cells.assign(count, Cell{0, 0});
+    cells.assign(count, Cell{black, black});
     return;
   }
   if (!sameGround) {
-    cells.assign(count, Cell{0, 0});
+    cells.assign(count, Cell{black, black});
   }
   const int width = layout.width;
   // Cell c of a row moved left by o pixels samples lattice point c + the
@@ -75,9 +83,27 @@ void CellSampler::Sample(const Screen& screen, const CellLayout& layout, ColorMo
       lattice_[j] = (2 * j + 1) * kScreenWidth / (2 * width);
     }
   }
-  const auto color = [&](uint8_t index) -> uint32_t {
-    return mode == ColorMode::kPalette ? index : Rgb(screen.palette->entry[index]);
-  };
+  // Each VGA colour as the mode shows it, worked out once a picture, not
+  // once a sample.
+  uint32_t shown[kPaletteEntries];
+  for (int e = 0; e < kPaletteEntries; ++e) {
+    const uint32_t rgb = Rgb(screen.palette->entry[e]);
+    switch (mode) {
+      case ColorMode::kPalette:
+        shown[e] = static_cast<uint32_t>(e);
+        break;
+      case ColorMode::kDirect:
+        shown[e] = rgb;
+        break;
+      case ColorMode::kCube256:
+        shown[e] = NearestCubeColor(rgb);
+        break;
+      case ColorMode::kBasic16:
+        shown[e] = NearestBasicColor(rgb);
+        break;
+    }
+  }
+  const auto color = [&](uint8_t index) -> uint32_t { return shown[index]; };
   auto unchanged = [&](int y) {
     return sameGround && lastOffset_[y] == motion.Offset(y) &&
            std::memcmp(lastPixels_.data() + y * kScreenWidth, screen.pixels + y * kScreenWidth,
@@ -85,14 +111,18 @@ void CellSampler::Sample(const Screen& screen, const CellLayout& layout, ColorMo
   };
   Cell* cell = cells.data();
   for (int row = 0; row < layout.height; ++row, cell += width) {
-    if (unchanged(layout.sourceY[2 * row]) && unchanged(layout.sourceY[2 * row + 1])) {
+    // One pixel row a cell takes both halves from the same row: a cell of
+    // one colour, sent as a space.
+    const int topY = layout.sourceY[static_cast<size_t>(row) * layout.pixelRows];
+    const int bottomY = layout.sourceY[static_cast<size_t>(row) * layout.pixelRows +
+                                       static_cast<size_t>(layout.pixelRows) - 1];
+    if (unchanged(topY) && unchanged(bottomY)) {
       continue;
     }
-    const uint8_t* top = screen.pixels + layout.sourceY[2 * row] * kScreenWidth;
-    const uint8_t* bottom = screen.pixels + layout.sourceY[2 * row + 1] * kScreenWidth;
-    const int topOffset = static_cast<int>(motion.Offset(layout.sourceY[2 * row]) % kScreenWidth);
-    const int bottomOffset =
-        static_cast<int>(motion.Offset(layout.sourceY[2 * row + 1]) % kScreenWidth);
+    const uint8_t* top = screen.pixels + topY * kScreenWidth;
+    const uint8_t* bottom = screen.pixels + bottomY * kScreenWidth;
+    const int topOffset = static_cast<int>(motion.Offset(topY) % kScreenWidth);
+    const int bottomOffset = static_cast<int>(motion.Offset(bottomY) % kScreenWidth);
     const int* topLattice = lattice_.data() + topOffset * width / kScreenWidth;
     const int* bottomLattice = lattice_.data() + bottomOffset * width / kScreenWidth;
     for (int column = 0; column < width; ++column) {
@@ -114,7 +144,7 @@ void CellSampler::Sample(const Screen& screen, const CellLayout& layout, ColorMo
 
 void CellEncoder::Reset(const CellLayout& layout) {
   layout_ = layout;
-  shown_.assign(static_cast<size_t>(layout.width) * layout.height, Cell{0, 0});
+  shown_.assign(static_cast<size_t>(layout.width) * layout.height, Cell{black_, black_});
   cleared_ = false;
   anyShown_ = false;
   foregroundKnown_ = backgroundKnown_ = false;
@@ -123,15 +153,28 @@ void CellEncoder::Reset(const CellLayout& layout) {
 }
 
 void CellEncoder::MoveTo(int row, int column, std::string& out) {
-  if (row != cursorRow_ || column != cursorColumn_) {
+  if (row == cursorRow_ && column == cursorColumn_) {
+    return;
+  }
+  if (row == cursorRow_ && column > cursorColumn_ && cursorColumn_ >= 0) {
+    // Forward along the row: CSI n C, n left out when 1.
+    out += "\033[";
+    if (column - cursorColumn_ > 1) {
+      AppendNumber(out, static_cast<uint32_t>(column - cursorColumn_));
+    }
+    out += 'C';
+  } else {
+    // CSI row ; column H, the column left out when it is the first.
     out += "\033[";
     AppendNumber(out, static_cast<uint32_t>(layout_.top + row + 1));
-    out += ';';
-    AppendNumber(out, static_cast<uint32_t>(layout_.left + column + 1));
+    if (layout_.left + column > 0) {
+      out += ';';
+      AppendNumber(out, static_cast<uint32_t>(layout_.left + column + 1));
+    }
     out += 'H';
-    cursorRow_ = row;
-    cursorColumn_ = column;
   }
+  cursorRow_ = row;
+  cursorColumn_ = column;
 }
 
 void CellEncoder::SetColors(const Cell& cell, std::string& out) {
@@ -145,11 +188,15 @@ void CellEncoder::SetColors(const Cell& cell, std::string& out) {
   }
   out += "\033[";
   auto color = [&](uint32_t layer, uint32_t value) {
-    AppendNumber(out, layer);
-    if (mode_ == ColorMode::kPalette) {
+    if (mode_ == ColorMode::kBasic16) {
+      // 30 to 37 and 40 to 47, the bright ones 90 to 97 and 100 to 107.
+      AppendNumber(out, (layer == 38 ? 30 : 40) + (value < 8 ? value : 60 + value - 8));
+    } else if (mode_ == ColorMode::kPalette || mode_ == ColorMode::kCube256) {
+      AppendNumber(out, layer);
       out += ";5;";
       AppendNumber(out, value);
     } else {
+      AppendNumber(out, layer);
       out += ";2;";
       AppendNumber(out, value >> 16);
       out += ';';
@@ -174,9 +221,20 @@ void CellEncoder::SetColors(const Cell& cell, std::string& out) {
   out += 'm';
 }
 
+int CellEncoder::ColorChanges(uint32_t foreground, uint32_t background) const {
+  return (foregroundKnown_ && foreground_ == foreground ? 0 : 1) +
+         (backgroundKnown_ && background_ == background ? 0 : 1);
+}
+
 void CellEncoder::WriteCell(int row, int column, const Cell& cell, std::string& out) {
-  SetColors(cell, out);
-  out += cell.top == cell.bottom ? " " : kUpperHalfBlock;
+  // A cell of two colours is an upper half block in the top one on the
+  // bottom one, or a lower half block the other way round: whichever keeps
+  // more of the colours already set.
+  const bool solid = cell.top == cell.bottom;
+  const bool lower =
+      !solid && ColorChanges(cell.bottom, cell.top) < ColorChanges(cell.top, cell.bottom);
+  SetColors(lower ? Cell{cell.bottom, cell.top} : cell, out);
+  out += solid ? " " : lower ? kLowerHalfBlock : kUpperHalfBlock;
   shown_[static_cast<size_t>(row) * layout_.width + column] = cell;
   ++cursorColumn_;
 }
@@ -214,13 +272,35 @@ void CellEncoder::ShiftRowIfCheaper(int row, const Cell* cells, std::string& out
   // terminal's line left, the black beyond the picture with it; what comes
   // in at the line's end takes the background, so black it is.
   MoveTo(row, 0, out);
-  SetColors(Cell{0, 0}, out);
+  SetColors(Cell{black_, black_}, out);
   out += "\033[";
   AppendNumber(out, static_cast<uint32_t>(best));
   out += 'P';
   for (int c = 0; c < width; ++c) {
-    shown[c] = c + best < width ? shown[c + best] : Cell{0, 0};
+    shown[c] = c + best < width ? shown[c + best] : Cell{black_, black_};
   }
+}
+
+void CellEncoder::ClearAroundPicture(std::string& out) {
+  // Cleared, the screen took the default background, not black: the black
+  // is written, a space a cell, where the picture will not cover it.
+  for (int row = 0; row < layout_.rows; ++row) {
+    const bool inside = row >= layout_.top && row < layout_.top + layout_.height;
+    out += "\033[";
+    AppendNumber(out, static_cast<uint32_t>(row + 1));
+    out += "H";
+    const int left = inside ? layout_.left : layout_.columns;
+    out.append(static_cast<size_t>(left), ' ');
+    if (inside && layout_.left + layout_.width < layout_.columns) {
+      out += "\033[";
+      AppendNumber(out, static_cast<uint32_t>(row + 1));
+      out += ';';
+      AppendNumber(out, static_cast<uint32_t>(layout_.left + layout_.width + 1));
+      out += 'H';
+      out.append(static_cast<size_t>(layout_.columns - layout_.left - layout_.width), ' ');
+    }
+  }
+  cursorRow_ = cursorColumn_ = -1;
 }
 
 void CellEncoder::SendPalette(const std::vector<Cell>& cells, const PaletteSnapshot& palette,
@@ -231,13 +311,19 @@ void CellEncoder::SendPalette(const std::vector<Cell>& cells, const PaletteSnaps
     used[c.top & 0xFF] = true;
     used[c.bottom & 0xFF] = true;
   }
+  bool open = false;  // one OSC 4 holding every entry so far
   for (int e = 0; e < kPaletteEntries; ++e) {
     const DacColor& c = palette.entry[e];
     if (!used[e] || (sent_[e] && sentColor_[e].red == c.red && sentColor_[e].green == c.green &&
                      sentColor_[e].blue == c.blue)) {
       continue;
     }
-    out += "\033]4;";
+    if (!open) {
+      out += "\033]4;";
+      open = oneSequence_;
+    } else {
+      out += ';';
+    }
     AppendNumber(out, static_cast<uint32_t>(e));
     out += ";rgb:";
     AppendHexByte(out, DacLevelTo8Bit(c.red));
@@ -245,9 +331,14 @@ void CellEncoder::SendPalette(const std::vector<Cell>& cells, const PaletteSnaps
     AppendHexByte(out, DacLevelTo8Bit(c.green));
     out += '/';
     AppendHexByte(out, DacLevelTo8Bit(c.blue));
-    out += "\033\\";
+    if (!open) {
+      out += "\033\\";
+    }
     sent_[e] = true;
     sentColor_[e] = c;
+  }
+  if (open) {
+    out += "\033\\";
   }
 }
 
@@ -261,7 +352,14 @@ void CellEncoder::Encode(const std::vector<Cell>& cells, const PaletteSnapshot& 
   }
   if (!cleared_) {
     // The black around the picture: entry 0, or black itself.
-    out += mode_ == ColorMode::kPalette ? "\033[0;48;5;0m\033[2J" : "\033[0;48;2;0;0;0m\033[2J";
+    out += "\033[0m";
+    foregroundKnown_ = false;
+    backgroundKnown_ = false;
+    SetColors(Cell{black_, black_}, out);
+    out += "\033[2J";
+    if (!erasesInBackground_) {
+      ClearAroundPicture(out);
+    }
     cleared_ = true;
     foregroundKnown_ = false;
     backgroundKnown_ = false;
@@ -269,7 +367,7 @@ void CellEncoder::Encode(const std::vector<Cell>& cells, const PaletteSnapshot& 
   }
   for (int row = 0; row < layout_.height; ++row) {
     const size_t base = static_cast<size_t>(row) * layout_.width;
-    if (anyShown_) {
+    if (anyShown_ && erasesInBackground_) {
       ShiftRowIfCheaper(row, cells.data() + base, out);
     }
     for (int column = 0; column < layout_.width; ++column) {

@@ -9,6 +9,8 @@
 //   instead of a repaint, as on the VGA. Only right where the terminal
 //   repaints cells already shown when an entry is redefined.
 // - direct: cells carry 24-bit colours.
+// - 256 and 16 colours: cells carry the nearest of the colours the terminal
+//   has without being told (terminal_colors.h).
 // Either way only cells that changed are sent; a row whose cells moved left
 // as a whole (a band, sampled as row_motion.h says) is shifted by deleting
 // characters at its start, and only what then differs is sent. Each
@@ -28,8 +30,11 @@
 #include "frontends/terminal/color_mode.h"
 #include "frontends/terminal/row_motion.h"
 
+// The black around the picture, as the mode names it.
+uint32_t BlackIn(ColorMode mode);
+
 struct Cell {
-  uint32_t top;  // a palette index, or 0xRRGGBB
+  uint32_t top;  // a palette index, 0xRRGGBB, or one of the terminal's own colours
   uint32_t bottom;
   friend bool operator==(const Cell&, const Cell&) = default;
 };
@@ -58,8 +63,19 @@ class CellSampler {
 
 class CellEncoder {
  public:
-  CellEncoder(ColorMode mode, bool synchronizedOutput)
-      : mode_(mode), synchronized_(synchronizedOutput) {}
+  // `erasesInBackground`: the terminal erases (clearing, deleting
+  // characters) in the background colour set, as most do; where it does
+  // not (GNU screen), the black is written and rows are never shifted.
+  // `paletteInOneSequence`: it takes a picture's palette entries in one
+  // OSC 4, which costs fewer bytes and, in xterm, one repaint instead of
+  // one an entry.
+  CellEncoder(ColorMode mode, bool synchronizedOutput, bool erasesInBackground = true,
+              bool paletteInOneSequence = false)
+      : mode_(mode),
+        synchronized_(synchronizedOutput),
+        erasesInBackground_(erasesInBackground),
+        oneSequence_(paletteInOneSequence),
+        black_(BlackIn(mode)) {}
 
   // Forgets what the terminal shows, its palette too: the next picture is
   // drawn whole, over a cleared screen. At the start, after a resize, and
@@ -74,13 +90,19 @@ class CellEncoder {
  private:
   void MoveTo(int row, int column, std::string& out);
   void SetColors(const Cell& cell, std::string& out);
+  // How many of the terminal's two colours would change for these.
+  int ColorChanges(uint32_t foreground, uint32_t background) const;
   void WriteCell(int row, int column, const Cell& cell, std::string& out);
   void ShiftRowIfCheaper(int row, const Cell* cells, std::string& out);
+  void ClearAroundPicture(std::string& out);
   void SendPalette(const std::vector<Cell>& cells, const PaletteSnapshot& palette,
                    std::string& out);
 
   ColorMode mode_;
   bool synchronized_;
+  bool erasesInBackground_;
+  bool oneSequence_;
+  uint32_t black_;
   CellLayout layout_;
   std::vector<Cell> shown_;
   bool cleared_ = false;   // the screen has been cleared for this layout

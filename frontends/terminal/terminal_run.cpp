@@ -1,7 +1,11 @@
 #include "frontends/terminal/terminal_run.h"
 
+#include <langinfo.h>
+#include <locale.h>
+
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +30,18 @@ constexpr auto kPictureBudget = std::chrono::milliseconds(10);
 // How often the wait for the last answer before leaving looks again.
 constexpr int kAnswerPollMs = 20;
 
+// The locale's characters are UTF-8's, and the picture may be drawn in
+// half blocks.
+bool LocaleIsUtf8() {
+  const locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+  if (locale == static_cast<locale_t>(nullptr)) {
+    return false;
+  }
+  const bool utf8 = std::strcmp(nl_langinfo_l(CODESET, locale), "UTF-8") == 0;
+  freelocale(locale);
+  return utf8;
+}
+
 // The terminal's part of the live run: each retrace, the newest picture
 // to the terminal as fast as it takes it, and its keys to the machine.
 class TerminalShell final : public LiveShell {
@@ -35,13 +51,16 @@ class TerminalShell final : public LiveShell {
   // word that it has had the last (the terminal answered at the start; a
   // late answer turns it on too).
   TerminalShell(TerminalDevice& terminal, TerminalInput& input, const std::string& typed,
-                ColorMode mode, bool synchronizedOutput, bool asks)
+                ColorMode mode, bool synchronizedOutput, bool asks, CellShape shape,
+                const TerminalIdentity& identity)
       : terminal_(terminal),
         input_(input),
         typed_(typed),
         pacer_(asks),
         mode_(mode),
-        encoder_(mode, synchronizedOutput) {
+        shape_(shape),
+        encoder_(mode, synchronizedOutput, ErasesInBackground(identity),
+                 TakesPaletteInOneSequence(identity)) {
     LayOut();
   }
 
@@ -86,7 +105,7 @@ class TerminalShell final : public LiveShell {
   void LayOut() {
     int columns = 0, rows = 0;
     terminal_.Size(columns, rows);
-    layout_ = LayOutPicture(columns, rows);
+    layout_ = LayOutPicture(columns, rows, shape_);
     encoder_.Reset(layout_);
   }
 
@@ -206,6 +225,7 @@ class TerminalShell final : public LiveShell {
   std::vector<TerminalReply> replies_;
   PicturePacer pacer_;
   ColorMode mode_;
+  CellShape shape_;
   CellLayout layout_;
   CellEncoder encoder_;
   bool redrawWanted_ = false;
@@ -243,14 +263,19 @@ int RunAdvertInTerminal(std::optional<ColorMode> colors) {
   if (answers.decodesUtf8) {
     TerminalDecodesUtf8();
   }
-  const ColorMode mode = ChooseColorMode(
-      {answers.version, Environment("XTERM_VERSION"), Environment("TMUX"), Environment("STY")},
-      colors);
+  const TerminalIdentity identity{answers.version,          answers.deviceAttributes,
+                                  answers.paletteAnswered,  Environment("XTERM_VERSION"),
+                                  Environment("TMUX"),      Environment("STY"),
+                                  Environment("COLORTERM"), Environment("TERM")};
+  const ColorMode mode = ChooseColorMode(identity, colors);
   if (mode == ColorMode::kPalette) {
     terminal.PaletteWillChange(input, kAnswerTimeoutMs, typed);
   }
 
-  TerminalShell shell(terminal, input, typed, mode, answers.synchronizedOutput, answers.answered);
+  const CellShape shape =
+      ShapeOfCells(answers.cellWidth, answers.cellHeight, answers.decodesUtf8 || LocaleIsUtf8());
+  TerminalShell shell(terminal, input, typed, mode, answers.synchronizedOutput, answers.answered,
+                      shape, identity);
   RunLive(shell);
   return 0;
 }
