@@ -209,11 +209,12 @@ def terminal_stalled(ctx, number, moment):
     before = termios.tcgetattr(slave)
     if moment == "start-up":
         filler = os.open(os.ttyname(slave), os.O_WRONLY | os.O_NONBLOCK | os.O_NOCTTY)
-        try:
-            while True:
-                os.write(filler, b"x" * 1024)
-        except BlockingIOError:
-            pass
+        for size in (1024, 1):  # to the brim, so that its very first write waits
+            try:
+                while True:
+                    os.write(filler, b"x" * size)
+            except BlockingIOError:
+                pass
         os.close(filler)
     proc = subprocess.Popen([ctx["advert"], "--terminal"],
                             env=without_a_display(TERM="xterm-256color"),
