@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,47 +34,55 @@ void StopAsAsked(int number) {
 
 void OnSignal(int number) {
   stopAsked = number;
-  if (writingClosingLines != 0 || waitingForReader != 0) {
-    // Asked to stop while the lines, or what the terminal must be sent,
-    // cannot get out.
+  if (writingClosingLines != 0 && waitingForReader == 0) {
+    // Asked to stop while the lines cannot get out: stop as asked.
     StopAsAsked(number);
     return;
   }
   signalsArrived = 1;
 }
 
-// The write, at most until the reader has taken nothing for `patience`
-// (forever when negative); false when it gave up.
-bool WriteWithin(int fd, const uint8_t*& bytes, size_t& count, int patienceMs) {
+// How often a write that waits looks whether a stop signal has come: a
+// signal that lands just before the write begins interrupts nothing.
+constexpr int kLookEveryMs = 100;
+
+// Writes all of it, waiting for the reader as long as it takes until a
+// stop signal has come; from then on, ends the program as asked once the
+// reader has taken nothing for kReaderPatienceAfterStop.
+void WriteGivingWay(int fd, const uint8_t* bytes, size_t count) {
   const int flags = fcntl(fd, F_GETFL);
-  if (patienceMs >= 0 && flags >= 0) {
+  if (flags >= 0) {
     fcntl(fd, F_SETFL, flags | O_NONBLOCK);
   }
-  bool gaveUp = false;
+  timespec lastProgress{};
+  clock_gettime(CLOCK_MONOTONIC, &lastProgress);
   while (count > 0) {
     const ssize_t written = write(fd, bytes, count);
     if (written > 0) {
       bytes += written;
       count -= static_cast<size_t>(written);
+      clock_gettime(CLOCK_MONOTONIC, &lastProgress);
       continue;
     }
-    if (written < 0 && errno == EINTR) {
-      continue;
+    if (written < 0 && errno != EAGAIN && errno != EINTR) {
+      break;  // an error: nothing more will go
     }
-    if (written < 0 && errno == EAGAIN) {
-      pollfd p{fd, POLLOUT, 0};
-      if (poll(&p, 1, patienceMs) == 0) {
-        gaveUp = true;
-        break;
+    const int asked = stopAsked;
+    if (asked != 0) {
+      timespec now{};
+      clock_gettime(CLOCK_MONOTONIC, &now);
+      const long waitedMs = (now.tv_sec - lastProgress.tv_sec) * 1000 +
+                            (now.tv_nsec - lastProgress.tv_nsec) / 1000000;
+      if (waitedMs >= kReaderPatienceAfterStop.count()) {
+        StopAsAsked(asked);
       }
-      continue;
     }
-    break;  // an error: nothing more will go
+    pollfd p{fd, POLLOUT, 0};
+    poll(&p, 1, kLookEveryMs);
   }
-  if (patienceMs >= 0 && flags >= 0) {
+  if (flags >= 0) {
     fcntl(fd, F_SETFL, flags);
   }
-  return !gaveUp;
 }
 
 }  // namespace
@@ -107,18 +116,11 @@ void BeforeStopEnds(void (*restore)()) {
 }
 
 void WriteWaiting(int fd, const uint8_t* bytes, size_t count) {
+  // While it waits, a stop signal is not the closing lines' kind: it is
+  // seen by the loop, which ends the program only if the reader then
+  // takes nothing.
   const sig_atomic_t wasWaiting = waitingForReader;
   waitingForReader = 1;
-  // A stop that came before this write began was a key, and the program
-  // is on its way out: a reader that takes nothing must not hold it.
-  const int asked = stopAsked;
-  if (asked != 0) {
-    const int patienceMs = static_cast<int>(kReaderPatienceAfterStop.count());
-    if (!WriteWithin(fd, bytes, count, patienceMs)) {
-      StopAsAsked(asked);
-    }
-  } else {
-    WriteWithin(fd, bytes, count, -1);
-  }
+  WriteGivingWay(fd, bytes, count);
   waitingForReader = wasWaiting;
 }

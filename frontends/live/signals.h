@@ -7,10 +7,12 @@
 // failed write.
 //
 // A write that waits for its reader (WriteWaiting: a terminal's entering,
-// leaving and questions) gives way to a stop signal: one that comes while
-// it waits ends the program as it would during the closing lines, since
-// the run cannot go on to take it as a key; one that came earlier and was
-// taken as a key ends it once the reader has taken nothing for a while.
+// leaving and questions) gives way to a stop signal: once one has come,
+// before the write or while it waits, a reader that takes nothing for
+// kReaderPatienceAfterStop ends the program as the signal asks (as during
+// the closing lines where it is part of them), since the run cannot go on
+// to take it as a key; a reader that takes the bytes lets the write end,
+// and the signal is a key as ever.
 
 #pragma once
 

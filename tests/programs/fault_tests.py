@@ -291,25 +291,27 @@ def terminal_stalled(ctx, number, moment):
     before = termios.tcgetattr(slave)
     if moment == "start-up":
         filler = os.open(os.ttyname(slave), os.O_WRONLY | os.O_NONBLOCK | os.O_NOCTTY)
-        try:
-            while True:
-                os.write(filler, b"x" * 1024)
-        except BlockingIOError:
-            pass
+        for size in (1024, 1):  # to the brim, so that its very first write waits
+            try:
+                while True:
+                    os.write(filler, b"x" * size)
+            except BlockingIOError:
+                pass
         os.close(filler)
     proc = subprocess.Popen([ctx["advert"], "--terminal"],
                             env=without_a_display(TERM="xterm-256color"),
                             stdin=slave, stdout=slave, stderr=subprocess.PIPE,
                             start_new_session=True)
     try:
-        if moment == "scrolling":
+        # Its first write at the start, and leaving once the key's fade-out
+        # is over, can only wait: the pty has no room.
+        if moment == "leaving":
             time.sleep(1.5)
+            os.write(master, b"q")
+            time.sleep(3)
         else:
-            if moment == "leaving":
-                time.sleep(1.5)
-                os.write(master, b"q")
-            check(wait_until(lambda: blocked_writing(proc.pid), 10, every=0.05),
-                  "never waited for the terminal")
+            time.sleep(1.5)
+        check(proc.poll() is None, "it ended while the terminal took nothing")
         proc.send_signal(number)
         outcome = finish(proc)
         check(termios.tcgetattr(slave) == before, "the terminal's settings were left changed")

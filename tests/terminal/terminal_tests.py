@@ -514,7 +514,7 @@ def palette_back(advert):
         told = {n: "rgb:%04x/%04x/%04x" % (n * 257, (255 - n) * 257, (n * 7 % 256) * 257)
                 for n in range(256)}
         received = bytearray()
-        answered = 0
+        text = b""  # what is not answered yet
         try:
             deadline = time.time() + HANG
             key_at = None
@@ -522,31 +522,34 @@ def palette_back(advert):
                 ready, _, _ = select.select([master], [], [], 0.02)
                 if ready:
                     try:
-                        received += os.read(master, 65536)
+                        data = os.read(master, 65536)
                     except OSError:
                         break
-                # Answered as a terminal does, in order, the device
-                # attributes after the colours asked before them.
-                text = bytes(received)
+                    received += data
+                    text += data
+                # Answered as a terminal does, in order: the colours asked,
+                # where the cursor is, the device attributes last.
                 while True:
-                    q = [m for m in (text.find(b"\x1b]4;", answered), text.find(b"\x1b[c", answered))
-                         if m >= 0]
-                    if not q:
+                    found = [(text.find(q), q) for q in (b"\x1b]4;", b"\x1b[c", b"\x1b[6n")]
+                    found = [(at, q) for at, q in found if at >= 0]
+                    if not found:
+                        text = text[-8:]
                         break
-                    at = min(q)
-                    if text.startswith(b"\x1b[c", at):
-                        os.write(master, b"\x1b[?64;1;2c")
-                        answered = at + 3
+                    at, q = min(found)
+                    if q != b"\x1b]4;":
+                        os.write(master, b"\x1b[?64;1;2c" if q == b"\x1b[c" else b"\x1b[1;1R")
+                        text = text[at + len(q):]
                         continue
                     ends = [e for e in (text.find(b"\x1b\\", at), text.find(b"\a", at)) if e >= 0]
                     if not ends:
+                        text = text[at:]
                         break
                     end = min(ends)
                     body = text[at + 4:end].split(b";")
                     if len(body) == 2 and body[1] == b"?":
                         n = int(body[0])
                         os.write(master, b"\x1b]4;%d;%s\x1b\\" % (n, told[n].encode()))
-                    answered = end + (1 if text[end:end + 1] == b"\a" else 2)
+                    text = text[end + 1:]
                 if key_at is None and len(received) > 20000:
                     key_at = time.time() + 1.5
                 if key_at and time.time() > key_at:
@@ -558,7 +561,7 @@ def palette_back(advert):
                 proc.wait(timeout=max(0.0, deadline - time.time()))
             except subprocess.TimeoutExpired:
                 pass
-            check(proc.poll() == 0, "it did not end with 0")
+            check(proc.poll() == 0, "it did not end with 0 but %s" % proc.poll())
             while select.select([master], [], [], 0.2)[0]:  # what it wrote last
                 try:
                     received += os.read(master, 65536)
