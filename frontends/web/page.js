@@ -1,8 +1,9 @@
 // The page around the advert: the canvas it is shown in, the fullscreen
-// control, and what follows the run. The program (advert.js and
-// advert.wasm, from web_run.cpp) calls the functions of advertPage and
-// draws the canvas's every pixel; the page tells it the canvas's size and,
-// for its tests and measurements, reads its retrace count.
+// control, what follows the run, and what the page says when the advert
+// cannot run here. The program (advert.js and advert.wasm, from
+// web_run.cpp) calls the functions of advertPage and draws the canvas's
+// every pixel; the page loads it, tells it the canvas's size and, for its
+// tests and measurements, reads its retrace count.
 "use strict";
 
 const advertPage = (() => {
@@ -50,6 +51,64 @@ const advertPage = (() => {
     console.warn(message);
   }
 
+  // Why the advert is not shown, in place of the picture, with the lines it
+  // ends with (written into the page) still there to read and copy.
+  function unable(why) {
+    document.getElementById("unable-why").textContent = why;
+    document.getElementById("unable").classList.add("shown");
+    screen.hidden = true;
+    document.getElementById("controls").hidden = true;
+  }
+  function failed(what) {
+    unable(`The advert's program did not load (${what}), so it cannot be shown; reloading the ` +
+           "page may help. It would end with these lines:");
+  }
+
+  // The compiled program: fetched beside advert.js, and compiled as it
+  // arrives; from a file, where a page may not fetch, read from a script.
+  let takeProgram = null;
+  function compileProgram() {
+    if (location.protocol === "file:") {
+      return new Promise((resolve, reject) => {
+        takeProgram = (base64) => resolve(Uint8Array.from(atob(base64), (c) => c.charCodeAt(0)));
+        load("advert-wasm.js", reject);
+      }).then((bytes) => WebAssembly.compile(bytes));
+    }
+    return fetch("advert.wasm").then((response) => {
+      if (!response.ok) {
+        throw new Error(`advert.wasm: ${response.status} ${response.statusText}`);
+      }
+      // A server that does not call it application/wasm still serves it.
+      const copy = response.clone();
+      return WebAssembly.compileStreaming(response)
+        .catch(() => copy.arrayBuffer().then((bytes) => WebAssembly.compile(bytes)));
+    });
+  }
+
+  function load(src, onError) {
+    const script = document.createElement("script");
+    script.src = src;
+    script.onerror = () => onError(new Error(`${src} did not load`));
+    document.body.appendChild(script);
+  }
+
+  function start() {
+    if (typeof WebAssembly !== "object" || typeof WebAssembly.instantiate !== "function") {
+      unable("The advert is a small program compiled to WebAssembly, which this browser does not " +
+             "run (it may be turned off), so it cannot be shown here. It would end with these lines:");
+      return;
+    }
+    const program = compileProgram();
+    Module.instantiateWasm = (imports, receive) => {
+      program.then((module) => WebAssembly.instantiate(module, imports))
+        .then((instance) => receive(instance))
+        .catch((error) => failed(error.message));
+      return {};
+    };
+    Module.onAbort = (what) => failed(String(what));
+    load("advert.js", (error) => failed(error.message));
+  }
+
   window.addEventListener("resize", resize);
   document.getElementById("fullscreen").addEventListener("click", (event) => {
     event.stopPropagation();
@@ -64,7 +123,8 @@ const advertPage = (() => {
   window.addEventListener("load", () => screen.focus());
   screen.focus();
 
-  return { present, standardOutput, ended, refused, resize, timing };
+  return { present, standardOutput, ended, refused, resize, start, timing,
+           takeProgram: (base64) => takeProgram && takeProgram(base64) };
 })();
 
 // The address may hold a column step to stop at: ?step=N.
@@ -77,3 +137,4 @@ var Module = (() => {
     },
   };
 })();
+advertPage.start();

@@ -1,6 +1,7 @@
 // What the page's tests and its measurements share: the site served as any
 // static server would, on a free port of this machine only, and the
-// system's Chromium, headless, started to fetch nothing on its own.
+// system's Chromium (or Firefox), headless, started to fetch nothing on its
+// own.
 
 import { existsSync, readFileSync } from "node:fs";
 import { createServer } from "node:http";
@@ -9,13 +10,14 @@ import puppeteer from "puppeteer-core";
 
 const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
 
-// Resolves to { origin, close } once the site in `dir` is served.
-export async function serveSite(dir) {
+// Resolves to { origin, close } once the site in `dir` is served. The files
+// named in `missing` are answered 404, as a server that lost them would.
+export async function serveSite(dir, missing = []) {
   const site = resolve(dir);
   const server = createServer((request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, "http://x").pathname));
     const file = join(site, path === "/" ? "index.html" : path);
-    if (!file.startsWith(site + "/") || !existsSync(file)) {
+    if (!file.startsWith(site + "/") || !existsSync(file) || missing.includes(path.slice(1))) {
       response.writeHead(404).end();
       return;
     }
@@ -37,9 +39,25 @@ export function findChromium() {
   return null;
 }
 
-export function launchChromium(executablePath) {
-  const args = ["--disable-gpu", "--no-first-run", "--disable-background-networking",
+export function launchChromium(executablePath, extraArgs = []) {
+  const args = [...extraArgs, "--disable-gpu", "--no-first-run", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync", "--disable-extensions"];
   if (process.getuid?.() === 0) args.push("--no-sandbox");  // Chromium refuses root otherwise
   return puppeteer.launch({ executablePath, headless: true, args });
+}
+
+// Firefox from FIREFOX or /usr/bin; null when there is none.
+export function findFirefox() {
+  if (process.env.FIREFOX) return process.env.FIREFOX;
+  for (const name of ["firefox-esr", "firefox"]) {
+    if (existsSync(join("/usr/bin", name))) return join("/usr/bin", name);
+  }
+  return null;
+}
+
+export function launchFirefox(executablePath, prefs = {}) {
+  const quiet = { "app.update.enabled": false, "browser.shell.checkDefaultBrowser": false,
+                  "network.captive-portal-service.enabled": false, "datareporting.policy.dataSubmissionEnabled": false };
+  return puppeteer.launch({ browser: "firefox", executablePath, headless: true,
+                            extraPrefsFirefox: { ...quiet, ...prefs } });
 }

@@ -1,19 +1,25 @@
 // The web page in the system's Chromium, headless, driven by puppeteer-core:
 // its pictures against the native advert's, a real key through to the text
 // screen, the rate of retraces, and a page that fetches only its own files
-// and logs no error.
+// and logs no error; then a table of the conditions a page meets (opened
+// from a file, no WebAssembly, no JavaScript, ...), each judged by what a
+// user sees, in Chromium and, where it is installed, Firefox.
 //
 //   node page_tests.mjs SITE_DIR ADVERT_DUMP ADVERT_RECORD
 //
-// CHROMIUM names the browser when it is not /usr/bin/chromium or on PATH.
+// CHROMIUM names the browser when it is not /usr/bin/chromium or on PATH;
+// FIREFOX names Firefox when it is not /usr/bin/firefox-esr (FIREFOX=none
+// leaves it out).
 // Each case prints ok or FAIL with its name; the exit code is the number
 // of failures.
 
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
-import { findChromium, launchChromium, serveSite } from "./chromium_page.mjs";
+import { join, resolve } from "node:path";
+import { pathToFileURL } from "node:url";
+import { findChromium, findFirefox, launchChromium, launchFirefox, serveSite } from "./chromium_page.mjs";
+import { decodePng } from "./png.mjs";
 
 const [siteDir, advertDump, advertRecord] = process.argv.slice(2);
 if (!siteDir || !advertDump || !advertRecord) {
@@ -58,6 +64,20 @@ function nativePicture(steps) {
     rgba.set([level(dump[e]), level(dump[e + 1]), level(dump[e + 2]), 255], 4 * i);
   }
   return rgba;
+}
+
+// The native closing lines, as text with line feeds.
+let closingLines = null;
+function nativeClosingLines() {
+  if (closingLines !== null) return closingLines;
+  const dir = mkdtempSync(join(tmpdir(), "advert-web-"));
+  try {
+    execFileSync(advertRecord, ["--key-at-step", "5", "--closing-lines", join(dir, "lines"), join(dir, "run.raw")]);
+    closingLines = execFileSync("python3", ["-c", "import sys; sys.stdout.write(open(sys.argv[1], 'rb').read().decode('cp437').replace('\\r', ''))", join(dir, "lines")]).toString();
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+  return closingLines;
 }
 
 function firstDifference(a, b, width) {
@@ -168,15 +188,9 @@ await check("a key: the fade-out, then the text screen with the native closing l
   const atEnd = await page.evaluate(() => Module._advert_newest_retrace());
   expect(atEnd - atKey >= 64, `the run ended ${atEnd - atKey} retraces after the key`);
 
-  const dir = mkdtempSync(join(tmpdir(), "advert-web-"));
-  try {
-    execFileSync(advertRecord, ["--key-at-step", "5", "--closing-lines", join(dir, "lines"), join(dir, "run.raw")]);
-    const native = execFileSync("python3", ["-c", "import sys; sys.stdout.write(open(sys.argv[1], 'rb').read().decode('cp437').replace('\\r', ''))", join(dir, "lines")]).toString();
-    const shown = await page.$eval("#closing-lines", (e) => e.textContent);
-    expect(shown === native, `the page shows ${JSON.stringify(shown)}, the advert writes ${JSON.stringify(native)}`);
-  } finally {
-    rmSync(dir, { recursive: true, force: true });
-  }
+  const native = nativeClosingLines();
+  const shown = await page.$eval("#closing-lines", (e) => e.textContent);
+  expect(shown === native, `the page shows ${JSON.stringify(shown)}, the advert writes ${JSON.stringify(native)}`);
 
   // The text screen at 1280 x 960: each of its 25 rows is 38.4 pixels
   // high. The two lines in light grey on rows 0 and 1; below them nothing
@@ -226,6 +240,106 @@ await check("the page logs no error and fetches nothing but its own files", asyn
   expect(problems.length === 0, problems.join("; "));
 });
 
+// What a user sees: the screenshot, and the page's visible text.
+async function screenshot(page) {
+  return decodePng(Buffer.from(await page.screenshot({ encoding: "base64" }), "base64"));
+}
+const visibleText = (page) => page.evaluate(() => document.body.innerText);
+
+// The screenshot of a page of 800 x 600 at two device pixels to one is
+// the native picture after `steps` column steps, each pixel 5 x 6, but
+// where the page's controls stand over it.
+const kShotViewport = { width: 800, height: 600, deviceScaleFactor: 2 };
+async function showsNativeStep(page, steps) {
+  const shot = await screenshot(page);
+  expect(shot.width === 1600 && shot.height === 1200, `a screenshot of ${shot.width} x ${shot.height}`);
+  const controls = await page.$eval("#controls", (e) => {
+    const r = e.getBoundingClientRect();
+    return getComputedStyle(e).opacity === "0" ? null
+                                                 : [Math.floor(r.left), Math.floor(r.top), Math.ceil(r.right), Math.ceil(r.bottom)];
+  });
+  const covered = (x, y) => controls !== null && x >= 2 * controls[0] && x < 2 * controls[2] &&
+                            y >= 2 * controls[1] && y < 2 * controls[3];
+  const native = nativePicture(steps);
+  for (let y = 0; y < 1200; ++y) {
+    for (let x = 0; x < 1600; ++x) {
+      if (covered(x, y)) continue;
+      const at = (y * 1600 + x) * 4, want = (Math.floor(y / 6) * 320 + Math.floor(x / 5)) * 4;
+      for (let c = 0; c < 3; ++c) {
+        if (shot.rgba[at + c] !== native[want + c]) {
+          throw new Error(`the screen at (${x}, ${y}) is ${shot.rgba.slice(at, at + 3)}, ` +
+                          `not ${native.slice(want, want + 3)}`);
+        }
+      }
+    }
+  }
+}
+
+// The page says why in its own words, the closing lines below to read.
+async function saysWhy(page, words) {
+  const text = await visibleText(page);
+  expect(text.includes(words), `the page says ${JSON.stringify(text)}`);
+  for (const line of nativeClosingLines().trim().split("\n")) {
+    expect(text.includes(line), `the closing line ${JSON.stringify(line)} is not on the page: ${JSON.stringify(text)}`);
+  }
+}
+
+const missingServer = await serveSite(siteDir, ["advert.wasm"]);
+const fileUrl = (query) => pathToFileURL(join(resolve(siteDir), "index.html")).href + query;
+
+// Each condition: how the page is opened (address, scripts run before the
+// page's, whether JavaScript runs, a browser of its own with other flags)
+// and what the user then sees.
+const conditions = [
+  { name: "opened from a file, the picture is there",
+    url: async () => fileUrl("?step=1160"), viewport: kShotViewport,
+    see: async (page) => {
+      await page.waitForFunction(() => advertPage.timing.firstPicture !== null, { timeout: 10000 });
+      await showsNativeStep(page, 1160);
+    } },
+  { name: "with WebAssembly removed, the page says so",
+    url: async () => `${origin}/`, before: "delete globalThis.WebAssembly;",
+    see: (page) => saysWhy(page, "WebAssembly") },
+  { name: "with WebAssembly turned off in the browser, the page says so",
+    url: async () => `${origin}/`, chromiumArgs: ["--js-flags=--jitless"],
+    firefoxPrefs: { "javascript.options.wasm": false },
+    see: (page) => saysWhy(page, "WebAssembly") },
+  { name: "without JavaScript, the page says so",
+    url: async () => `${origin}/`, chromiumArgs: ["--blink-settings=scriptEnabled=false"],
+    firefoxPrefs: { "javascript.enabled": false },
+    see: (page) => saysWhy(page, "JavaScript") },
+  { name: "when the program does not load, the page says so",
+    url: async () => `${missingServer.origin}/`,
+    see: (page) => saysWhy(page, "did not load") },
+];
+
+const browsers = [{ name: "Chromium", launch: (c) => launchChromium(chromium, c.chromiumArgs || []) }];
+const firefox = process.env.FIREFOX === "none" ? null : findFirefox();
+if (firefox !== null) browsers.push({ name: "Firefox", launch: (c) => launchFirefox(firefox, c.firefoxPrefs || {}) });
+
+for (const b of browsers) {
+  let shared = null;
+  for (const c of conditions) {
+    await check(`${b.name}: ${c.name}`, async () => {
+      const own = (b.name === "Chromium" ? c.chromiumArgs : c.firefoxPrefs) !== undefined;
+      const instance = own ? await b.launch(c) : (shared ??= await b.launch({}));
+      try {
+        const page = await instance.newPage();
+        if (c.before) await page.evaluateOnNewDocument(c.before);
+        await page.setViewport(c.viewport || { width: 1280, height: 960 });
+        await page.goto(await c.url(), { waitUntil: "load" });
+        await sleep(300);
+        await c.see(page);
+        await page.close();
+      } finally {
+        if (own) await instance.close();
+      }
+    });
+  }
+  if (shared) await shared.close();
+}
+
+missingServer.close();
 await browser.close();
 server.close();
 process.exit(failures);
