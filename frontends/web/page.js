@@ -40,8 +40,14 @@ const advertPage = (() => {
     document.getElementById("closing-lines").textContent += text.replace(/\r/g, "");
   }
 
+  // After the run the canvas shows the PC's text screen and the page is
+  // an ordinary one: the next thing to do has the focus.
   function ended() {
     document.getElementById("after").classList.add("shown");
+    screen.setAttribute("aria-label", "The PC's text screen after the advert, with its closing lines, " +
+                        "which are below as text too.");
+    screen.classList.add("ended");
+    document.getElementById("again").focus();
   }
 
   function refused(message) {

@@ -127,6 +127,12 @@ class PageShell final : public LiveShell {
   void StandardOutput(const uint8_t* bytes, size_t count) override { ToPage(bytes, count); }
   [[noreturn]] void End(EmulatedPc& pc) override {
     running = false;
+    // The page is the browser's again: its keys and taps do what they do
+    // on any page.
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+    emscripten_set_mousedown_callback("#screen", nullptr, EM_FALSE, nullptr);
+    emscripten_set_touchstart_callback("#screen", nullptr, EM_FALSE, nullptr);
     page::Ended(0);
     // The PC after the program: the text screen, its cursor blinking.
     for (;;) {

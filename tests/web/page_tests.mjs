@@ -284,6 +284,33 @@ async function saysWhy(page, words) {
   }
 }
 
+const shown = (id) => `document.getElementById("${id}").classList.contains("shown")`;
+const focusedText = (page) => page.evaluate(() => document.activeElement.textContent);
+
+// A key ends the run; then the browser has its keys again, "Watch again"
+// has the focus, the canvas says what it shows, and the button plays it.
+async function keysAfterTheEnd(page) {
+  await page.waitForFunction(() => advertPage.timing.firstPicture !== null, { timeout: 10000 });
+  await sleep(500);
+  await page.keyboard.press("KeyQ");
+  await page.waitForFunction(shown("after"), { timeout: 5000 });
+  expect(await focusedText(page) === "Watch again", `the focus is on ${JSON.stringify(await focusedText(page))}`);
+  const label = await page.$eval("#screen", (e) => e.getAttribute("aria-label"));
+  expect(label.includes("text screen") && !label.includes("Press"), `the picture is labelled ${JSON.stringify(label)}`);
+  await page.evaluate(() => {
+    window.cancelled = [];
+    window.addEventListener("keydown", (e) => setTimeout(() => e.defaultPrevented && cancelled.push(e.key)));
+  });
+  for (const key of ["Escape", "ArrowDown", "PageDown", "Home", "KeyA", "Tab"]) await page.keyboard.press(key);
+  await sleep(100);
+  const cancelled = await page.evaluate(() => cancelled);
+  expect(cancelled.length === 0, `the page cancelled ${cancelled.join(", ")}`);
+  expect(await focusedText(page) !== "Watch again", "Tab left the focus on Watch again");
+  await Promise.all([page.waitForNavigation({ waitUntil: "load" }), page.click("#again")]);
+  await page.waitForFunction(() => advertPage.timing.firstPicture !== null && !document.getElementById("after").classList.contains("shown"),
+                             { timeout: 10000 });
+}
+
 const missingServer = await serveSite(siteDir, ["advert.wasm"]);
 const fileUrl = (query) => pathToFileURL(join(resolve(siteDir), "index.html")).href + query;
 
@@ -311,6 +338,8 @@ const conditions = [
   { name: "when the program does not load, the page says so",
     url: async () => `${missingServer.origin}/`,
     see: (page) => saysWhy(page, "did not load") },
+  { name: "after the end, the keys are the browser's and Watch again has the focus",
+    url: async () => `${origin}/`, see: keysAfterTheEnd },
 ];
 
 const browsers = [{ name: "Chromium", launch: (c) => launchChromium(chromium, c.chromiumArgs || []) }];
