@@ -3,12 +3,16 @@
 #include <emscripten/emscripten.h>
 
 // clang-format off
-EM_JS(void, JsPresent, (const uint8_t* rgba, int w, int h), {
-  advertPage.present(new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4), w, h);
+EM_JS(void, JsPresent, (const uint8_t* rgba, int w, int h, int x, int y, int cw, int ch), {
+  advertPage.present(new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4), w, h, x, y, cw, ch);
 });
 
 EM_ASYNC_JS(void, JsWaitForAnimationFrame, (), {
   await new Promise(resolve => requestAnimationFrame(resolve));
+});
+
+EM_ASYNC_JS(void, JsWaitMilliseconds, (double milliseconds), {
+  await new Promise(resolve => setTimeout(resolve, milliseconds));
 });
 
 EM_JS(void, JsStandardOutput, (const char* utf8, size_t size), {
@@ -26,11 +30,14 @@ EM_JS(void, JsRefused, (const char* message), {
 
 namespace page {
 
-void Present(const uint8_t* rgba, int w, int h) {
-  JsPresent(rgba, w, h);
+void Present(const uint8_t* rgba, int w, int h, const PictureRect& changed) {
+  JsPresent(rgba, w, h, changed.x, changed.y, changed.w, changed.h);
 }
 void WaitForAnimationFrame() {
   JsWaitForAnimationFrame();
+}
+void WaitMilliseconds(double milliseconds) {
+  JsWaitMilliseconds(milliseconds);
 }
 void StandardOutput(const char* utf8, size_t size) {
   JsStandardOutput(utf8, size);

@@ -7,16 +7,23 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "frontends/render/picture_scaler.h"
+
 namespace page {
 
 // Shows w x h RGBA pixels (row-major, 4 bytes each) as the page's canvas,
-// which is that size. Called at most once per animation frame, with the
+// which is that size, where they changed: the part `changed`, the rest
+// being as last shown. Called at most once per animation frame, with the
 // newest picture.
-void Present(const uint8_t* rgba, int w, int h);
+void Present(const uint8_t* rgba, int w, int h, const PictureRect& changed);
 
 // Returns at the browser's next animation frame, the page having gone on
 // meanwhile: the only place the program lets go of control.
 void WaitForAnimationFrame();
+
+// Returns after `milliseconds`, the page having gone on meanwhile, with no
+// animation frame asked for: for waits when nothing moves.
+void WaitMilliseconds(double milliseconds);
 
 // Hands the page text the program wrote to standard output, as UTF-8.
 void StandardOutput(const char* utf8, size_t size);

@@ -25,11 +25,13 @@ const advertPage = (() => {
     }
   }
 
-  function present(rgba, w, h) {
+  // Only the part that changed goes to the canvas: on the text screen,
+  // the cursor's cell.
+  function present(rgba, w, h, x, y, changedW, changedH) {
     if (screen.width !== w || screen.height !== h) {
       return;  // drawn for a size the canvas no longer has: the next one will do
     }
-    context.putImageData(new ImageData(rgba, w, h), 0, 0);
+    context.putImageData(new ImageData(rgba, w, h), 0, 0, x, y, changedW, changedH);
     timing.presented += 1;
     if (timing.firstPicture === null) {
       timing.firstPicture = performance.now();

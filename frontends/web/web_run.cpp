@@ -34,6 +34,11 @@ namespace {
 constexpr uint64_t kMostSteps = 100'000'000;
 // The text screen changes only when the cursor blinks: every 8 retraces.
 constexpr uint64_t kCursorPhaseRetraces = 8;
+constexpr double kNanosecondsPerMillisecond = 1e6;
+
+int64_t DotsToNanoseconds(vga::Dots dots) {
+  return static_cast<int64_t>(static_cast<double>(dots) * 1e9 / vga::kPixelClockHz);
+}
 
 ScreenPicture picture;
 bool pictureIsNew = false;
@@ -43,6 +48,7 @@ int canvasH = 1;
 EmulatedPc* machine = nullptr;
 bool running = false;
 uint64_t newestRetrace = 0;
+int64_t runStartNanoseconds = 0;  // when the live run's clock started, as near as may be
 
 void Show(const Screen& screen) {
   newestRetrace = screen.retrace;
@@ -62,7 +68,10 @@ void Show(const Screen& screen) {
 
 void PresentNewest() {
   if (pictureIsNew) {
-    page::Present(picture.Canvas(canvasW, canvasH), canvasW, canvasH);
+    const uint8_t* rgba = picture.Canvas(canvasW, canvasH);
+    if (picture.Changed().w > 0) {
+      page::Present(rgba, canvasW, canvasH, picture.Changed());
+    }
     pictureIsNew = false;
   }
 }
@@ -117,6 +126,7 @@ class PageShell final : public LiveShell {
  public:
   void Start(EmulatedPc& pc) override {
     machine = &pc;
+    runStartNanoseconds = RealTimeClock::MonotonicNanoseconds();
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, KeyEvent_);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, KeyEvent_);
     emscripten_set_mousedown_callback("#screen", nullptr, EM_FALSE, MouseDown);
@@ -135,8 +145,17 @@ class PageShell final : public LiveShell {
     emscripten_set_touchstart_callback("#screen", nullptr, EM_FALSE, nullptr);
     page::Ended(0);
     // The PC after the program: the text screen, its cursor blinking.
+    // Nothing else moves there, so the page sleeps from one blink to the
+    // next instead of waking at every animation frame.
     for (;;) {
-      pc.Idle(1);
+      const uint64_t blink = (newestRetrace / kCursorPhaseRetraces + 1) * kCursorPhaseRetraces;
+      const int64_t wake = runStartNanoseconds + DotsToNanoseconds(vga::RetraceStart(blink));
+      const int64_t now = RealTimeClock::MonotonicNanoseconds();
+      if (wake > now) {
+        page::WaitMilliseconds(static_cast<double>(wake - now) / kNanosecondsPerMillisecond);
+      }
+      pc.Idle(blink - newestRetrace);
+      PresentNewest();
     }
   }
 };
