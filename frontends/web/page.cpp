@@ -15,6 +15,10 @@ EM_ASYNC_JS(void, JsWaitMilliseconds, (double milliseconds), {
   await new Promise(resolve => setTimeout(resolve, milliseconds));
 });
 
+EM_ASYNC_JS(void, JsWaitForPlay, (), {
+  await advertPage.playAsked;
+});
+
 EM_JS(void, JsStandardOutput, (const char* utf8, size_t size), {
   advertPage.standardOutput(UTF8ToString(utf8, size));
 });
@@ -38,6 +42,9 @@ void WaitForAnimationFrame() {
 }
 void WaitMilliseconds(double milliseconds) {
   JsWaitMilliseconds(milliseconds);
+}
+void WaitForPlay() {
+  JsWaitForPlay();
 }
 void StandardOutput(const char* utf8, size_t size) {
   JsStandardOutput(utf8, size);

@@ -25,6 +25,9 @@ void WaitForAnimationFrame();
 // animation frame asked for: for waits when nothing moves.
 void WaitMilliseconds(double milliseconds);
 
+// Returns once the page's user asks for the advert to play.
+void WaitForPlay();
+
 // Hands the page text the program wrote to standard output, as UTF-8.
 void StandardOutput(const char* utf8, size_t size);
 

@@ -117,6 +117,24 @@ const advertPage = (() => {
     load("advert.js", (error) => failed(error.message));
   }
 
+  // Where the browser asks for less motion the advert starts still, at a
+  // chosen picture, until its user asks for it to play.
+  let play = null;
+  const playAsked = new Promise((resolve) => { play = resolve; });
+  function holdStill() {
+    document.getElementById("still").hidden = false;
+    screen.setAttribute("aria-label", "The advert, held still at one of its pictures. " +
+                        "The button below plays it.");
+    firstFocus = document.getElementById("play");
+    firstFocus.focus();
+  }
+  document.getElementById("play").addEventListener("click", () => {
+    document.getElementById("still").hidden = true;
+    screen.setAttribute("aria-label", "The advert. Press any key, or click, to end it.");
+    screen.focus();
+    play();
+  });
+
   window.addEventListener("resize", resize);
   document.getElementById("fullscreen").addEventListener("click", (event) => {
     event.stopPropagation();
@@ -128,18 +146,25 @@ const advertPage = (() => {
     screen.focus();
   });
   document.getElementById("again").addEventListener("click", () => location.reload());
-  window.addEventListener("load", () => screen.focus());
+  // The keys go to the picture from the start (or to Play, when still).
+  let firstFocus = screen;
+  window.addEventListener("load", () => firstFocus.focus());
   screen.focus();
 
-  return { present, standardOutput, ended, refused, resize, start, timing,
+  return { present, standardOutput, ended, refused, resize, start, holdStill, playAsked, timing,
            takeProgram: (base64) => takeProgram && takeProgram(base64) };
 })();
 
-// The address may hold a column step to stop at: ?step=N.
+// The address may hold a column step to stop at: ?step=N. Otherwise the
+// advert plays, or starts still where the browser asks for less motion.
 var Module = (() => {
   const step = new URLSearchParams(location.search).get("step");
+  const still = step === null && matchMedia("(prefers-reduced-motion: reduce)").matches;
+  if (still) {
+    advertPage.holdStill();
+  }
   return {
-    arguments: step === null ? [] : ["--step", step],
+    arguments: step !== null ? ["--step", step] : still ? ["--still"] : [],
     onRuntimeInitialized() {
       advertPage.resize();  // the program's first picture is drawn at the canvas's size
     },

@@ -12,6 +12,9 @@
 //
 //   ?step=N   holds the picture after the start-up and N column steps, on
 //             the virtual clock, as advert-dump N does.
+//
+// Where the browser asks for less motion the page starts with a still
+// picture (--still) and plays the advert only when asked.
 
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
@@ -32,6 +35,9 @@
 namespace {
 
 constexpr uint64_t kMostSteps = 100'000'000;
+// The still picture for less motion: both bands written, the board's name
+// and first number in the upper one.
+constexpr uint64_t kStillStep = 1160;
 // The text screen changes only when the cursor blinks: every 8 retraces.
 constexpr uint64_t kCursorPhaseRetraces = 8;
 constexpr double kNanosecondsPerMillisecond = 1e6;
@@ -169,21 +175,25 @@ void ShowLive() {
   RunLive(shell, settings);
 }
 
+void HoldStep(uint64_t steps) {
+  static VirtualClock clock;
+  static EmulatedPc pc(clock);
+  machine = &pc;
+  {
+    ActiveMachine active(pc);
+    RunToColumnStep(pc, steps);
+  }
+  Show(pc.CurrentScreen());
+  PresentNewest();
+}
+
 int HoldColumnStep(const char* count) {
   const std::optional<uint64_t> steps = ParseWholeNumber(count, kMostSteps);
   if (!steps) {
     page::Refused("step= is a number of column steps, 0 to 100000000");
     return 2;
   }
-  static VirtualClock clock;
-  static EmulatedPc pc(clock);
-  machine = &pc;
-  {
-    ActiveMachine active(pc);
-    RunToColumnStep(pc, *steps);
-  }
-  Show(pc.CurrentScreen());
-  PresentNewest();
+  HoldStep(*steps);
   return 0;
 }
 
@@ -217,6 +227,10 @@ EMSCRIPTEN_KEEPALIVE double advert_retraces_shown() {
 int main(int argc, char** argv) {
   if (argc == 3 && std::string_view(argv[1]) == "--step") {
     return HoldColumnStep(argv[2]);
+  }
+  if (argc == 2 && std::string_view(argv[1]) == "--still") {
+    HoldStep(kStillStep);
+    page::WaitForPlay();
   }
   ShowLive();
   return 0;

@@ -9,7 +9,7 @@
 //
 // CHROMIUM names the browser when it is not /usr/bin/chromium or on PATH;
 // FIREFOX names Firefox when it is not /usr/bin/firefox-esr (FIREFOX=none
-// leaves it out).
+// leaves it out). ONLY=words runs only the cases whose names hold them.
 // Each case prints ok or FAIL with its name; the exit code is the number
 // of failures.
 
@@ -92,6 +92,7 @@ function firstDifference(a, b, width) {
 
 let failures = 0;
 async function check(name, body) {
+  if (process.env.ONLY && !name.includes(process.env.ONLY)) return;  // ONLY=words runs those cases alone
   try {
     await body();
     console.log(`ok   ${name}`);
@@ -248,18 +249,17 @@ const visibleText = (page) => page.evaluate(() => document.body.innerText);
 
 // The screenshot of a page of 800 x 600 at two device pixels to one is
 // the native picture after `steps` column steps, each pixel 5 x 6, but
-// where the page's controls stand over it.
+// where the page's controls and bars stand over it.
 const kShotViewport = { width: 800, height: 600, deviceScaleFactor: 2 };
 async function showsNativeStep(page, steps) {
   const shot = await screenshot(page);
   expect(shot.width === 1600 && shot.height === 1200, `a screenshot of ${shot.width} x ${shot.height}`);
-  const controls = await page.$eval("#controls", (e) => {
+  const over = await page.$$eval("#controls, #still, #after", (all) => all.flatMap((e) => {
     const r = e.getBoundingClientRect();
-    return getComputedStyle(e).opacity === "0" ? null
-                                                 : [Math.floor(r.left), Math.floor(r.top), Math.ceil(r.right), Math.ceil(r.bottom)];
-  });
-  const covered = (x, y) => controls !== null && x >= 2 * controls[0] && x < 2 * controls[2] &&
-                            y >= 2 * controls[1] && y < 2 * controls[3];
+    return getComputedStyle(e).opacity === "0" || r.width === 0
+      ? [] : [[Math.floor(r.left), Math.floor(r.top), Math.ceil(r.right), Math.ceil(r.bottom)]];
+  }));
+  const covered = (x, y) => over.some((b) => x >= 2 * b[0] && x < 2 * b[2] && y >= 2 * b[1] && y < 2 * b[3]);
   const native = nativePicture(steps);
   for (let y = 0; y < 1200; ++y) {
     for (let x = 0; x < 1600; ++x) {
@@ -311,6 +311,24 @@ async function keysAfterTheEnd(page) {
                              { timeout: 10000 });
 }
 
+// Less motion asked for: the page holds a still picture, the same a while
+// later, with a button that plays the advert.
+async function stillUntilPlayed(page) {
+  await page.waitForFunction(() => advertPage.timing.firstPicture !== null, { timeout: 10000 });
+  await showsNativeStep(page, 1160);
+  await sleep(1000);
+  await showsNativeStep(page, 1160);
+  expect(await focusedText(page) === "Play the advert", `the focus is on ${JSON.stringify(await focusedText(page))}`);
+  expect((await visibleText(page)).includes("less motion"), "the page does not say why it is still");
+  await page.click("#play");
+  await sleep(1500);
+  const first = await screenshot(page);
+  await sleep(300);
+  const second = await screenshot(page);
+  expect(firstDifference(first.rgba, second.rgba, first.width) !== null, "the picture did not move after Play");
+  expect(!(await visibleText(page)).includes("less motion"), "the still's bar stayed after Play");
+}
+
 const missingServer = await serveSite(siteDir, ["advert.wasm"]);
 const fileUrl = (query) => pathToFileURL(join(resolve(siteDir), "index.html")).href + query;
 
@@ -338,6 +356,10 @@ const conditions = [
   { name: "when the program does not load, the page says so",
     url: async () => `${missingServer.origin}/`,
     see: (page) => saysWhy(page, "did not load") },
+  { name: "with less motion asked for, a still picture until Play",
+    url: async () => `${origin}/`, viewport: kShotViewport,
+    chromiumArgs: ["--force-prefers-reduced-motion"], firefoxPrefs: { "ui.prefersReducedMotion": 1 },
+    see: stillUntilPlayed },
   { name: "after the end, the keys are the browser's and Watch again has the focus",
     url: async () => `${origin}/`, see: keysAfterTheEnd },
 ];
