@@ -57,11 +57,11 @@ const uint8_t* ScreenPicture::Canvas(int w, int h) {
     columnTaps_ = PictureScaler::PlanAxis(sourceW_, rect.w);
     plannedW_ = sourceW_;
     plannedH_ = sourceH_;
-    kept_.clear();
+    ForgetKept();
     drawn_ = false;
   }
   if (!sameSource || !drawn_) {
-    kept_.clear();
+    ForgetKept();
     DrawWhole(rect);
     changed_ = PictureRect{0, 0, w, h};
     return canvas_.data();
@@ -142,11 +142,14 @@ PictureRect ScreenPicture::AreaReachedBy(const PictureRect& rect) const {
   return PictureRect{rect.x + x0, rect.y + y0, x1 - x0, y1 - y0};
 }
 
-void ScreenPicture::Keep(const PictureRect& area, const std::vector<uint8_t>& entries) {
-  if (kept_.size() < kKeptParts) {
-    kept_.emplace_back();
+void ScreenPicture::ForgetKept() {
+  for (KeptPart& part : kept_) {
+    part.area = PictureRect{0, 0, 0, 0};
   }
-  KeptPart& part = kept_[nextKept_ % kept_.size()];
+}
+
+void ScreenPicture::Keep(const PictureRect& area, const std::vector<uint8_t>& entries) {
+  KeptPart& part = kept_[nextKept_];
   nextKept_ = (nextKept_ + 1) % kKeptParts;
   part.entries = entries;
   part.area = area;

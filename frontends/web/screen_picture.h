@@ -11,6 +11,7 @@
 
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -66,8 +67,9 @@ class ScreenPicture {
     std::vector<uint32_t> pixels;
   };
   static constexpr size_t kKeptParts = 2;  // the cursor on, and off
-  std::vector<KeptPart> kept_;
+  std::array<KeptPart, kKeptParts> kept_;
   size_t nextKept_ = 0;
+  void ForgetKept();
 
   void DrawWhole(const PictureRect& rect);
   PictureRect AreaReachedBy(const PictureRect& rect) const;
