@@ -15,6 +15,10 @@ EM_ASYNC_JS(void, JsWaitMilliseconds, (double milliseconds), {
   await new Promise(resolve => setTimeout(resolve, milliseconds));
 });
 
+EM_JS(void, JsStarted, (char* code, int size), {
+  stringToUTF8(advertPage.started(), code, size);
+});
+
 EM_ASYNC_JS(void, JsWaitForPlay, (), {
   await advertPage.playAsked;
 });
@@ -42,6 +46,12 @@ void WaitForAnimationFrame() {
 }
 void WaitMilliseconds(double milliseconds) {
   JsWaitMilliseconds(milliseconds);
+}
+std::string Started() {
+  // KeyboardEvent.code names are short ASCII words: longer is no key of ours.
+  char code[32] = {};
+  JsStarted(code, sizeof code);
+  return code;
 }
 void WaitForPlay() {
   JsWaitForPlay();

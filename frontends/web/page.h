@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "frontends/render/picture_scaler.h"
 
@@ -24,6 +25,11 @@ void WaitForAnimationFrame();
 // Returns after `milliseconds`, the page having gone on meanwhile, with no
 // animation frame asked for: for waits when nothing moves.
 void WaitMilliseconds(double milliseconds);
+
+// The program takes the page's keys from now on. Returns the code (as
+// KeyboardEvent.code names it) of a key pressed before, "Space" for a tap,
+// or "" when none came.
+std::string Started();
 
 // Returns once the page's user asks for the advert to play.
 void WaitForPlay();

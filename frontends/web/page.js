@@ -35,7 +35,38 @@ const advertPage = (() => {
     timing.presented += 1;
     if (timing.firstPicture === null) {
       timing.firstPicture = performance.now();
+      clearTimeout(loadingSign);
+      document.getElementById("loading").hidden = true;
     }
+  }
+
+  // On a slow link, a sign of life if the picture is a while coming.
+  const kLoadingSignMs = 500;
+  const loadingSign = setTimeout(() => {
+    document.getElementById("loading").hidden = false;
+  }, kLoadingSignMs);
+
+  // A key or a tap before the program runs is kept for it: it ends the
+  // advert as soon as that starts, as it would have a moment later. The
+  // browser's own keys stay the browser's.
+  let early = null;
+  function earlyKey(event) {
+    if (early === null && !event.ctrlKey && !event.metaKey && event.code !== "F11" && event.code !== "F12") {
+      early = event.code;
+    }
+  }
+  function earlyTap(event) {
+    if (early === null && event.button === 0) {
+      early = "Space";  // a tap on the picture is Space, as during the run
+    }
+  }
+  window.addEventListener("keydown", earlyKey);
+  screen.addEventListener("pointerdown", earlyTap);
+  // The program starts taking keys itself: the code of the key kept, or "".
+  function started() {
+    window.removeEventListener("keydown", earlyKey);
+    screen.removeEventListener("pointerdown", earlyTap);
+    return early || "";
   }
 
   function standardOutput(text) {
@@ -62,6 +93,8 @@ const advertPage = (() => {
   // Why the advert is not shown, in place of the picture, with the lines it
   // ends with (written into the page) still there to read and copy.
   function unable(why) {
+    clearTimeout(loadingSign);
+    document.getElementById("loading").hidden = true;
     document.getElementById("unable-why").textContent = why;
     document.getElementById("unable").classList.add("shown");
     screen.hidden = true;
@@ -82,7 +115,7 @@ const advertPage = (() => {
         load("advert-wasm.js", reject);
       }).then((bytes) => WebAssembly.compile(bytes));
     }
-    return fetch("advert.wasm").then((response) => {
+    return (advertProgram || fetch("advert.wasm")).then((response) => {
       if (!response.ok) {
         throw new Error(`advert.wasm: ${response.status} ${response.statusText}`);
       }
@@ -122,6 +155,7 @@ const advertPage = (() => {
   let play = null;
   const playAsked = new Promise((resolve) => { play = resolve; });
   function holdStill() {
+    started();  // keys are the browser's until Play
     document.getElementById("still").hidden = false;
     screen.setAttribute("aria-label", "The advert, held still at one of its pictures. " +
                         "The button below plays it.");
@@ -151,7 +185,7 @@ const advertPage = (() => {
   window.addEventListener("load", () => firstFocus.focus());
   screen.focus();
 
-  return { present, standardOutput, ended, refused, resize, start, holdStill, playAsked, timing,
+  return { present, standardOutput, ended, refused, resize, start, started, holdStill, playAsked, timing,
            takeProgram: (base64) => takeProgram && takeProgram(base64) };
 })();
 

@@ -138,6 +138,10 @@ class PageShell final : public LiveShell {
     emscripten_set_mousedown_callback("#screen", nullptr, EM_FALSE, MouseDown);
     emscripten_set_touchstart_callback("#screen", nullptr, EM_FALSE, TouchStart);
     running = true;
+    const std::string early = page::Started();
+    if (const std::optional<PcKey> key = PcKeyForCode(early, false)) {
+      pc.PressAndRelease(key->scanCode, key->extended);
+    }
   }
   void Retrace(EmulatedPc&, const Screen& screen) override { Show(screen); }
   void StandardOutput(const uint8_t* bytes, size_t count) override { ToPage(bytes, count); }

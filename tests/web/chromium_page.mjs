@@ -11,8 +11,10 @@ import puppeteer from "puppeteer-core";
 const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
 
 // Resolves to { origin, close } once the site in `dir` is served. The files
-// named in `missing` are answered 404, as a server that lost them would.
-export async function serveSite(dir, missing = []) {
+// named in `missing` are answered 404, as a server that lost them would;
+// those in `slow` (name: milliseconds) only after that long, as over a slow
+// link.
+export async function serveSite(dir, { missing = [], slow = {} } = {}) {
   const site = resolve(dir);
   const server = createServer((request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, "http://x").pathname));
@@ -21,8 +23,10 @@ export async function serveSite(dir, missing = []) {
       response.writeHead(404).end();
       return;
     }
-    response.writeHead(200, { "Content-Type": types[extname(file)] || "application/octet-stream" });
-    response.end(readFileSync(file));
+    setTimeout(() => {
+      response.writeHead(200, { "Content-Type": types[extname(file)] || "application/octet-stream" });
+      response.end(readFileSync(file));
+    }, slow[path.slice(1)] || 0);
   });
   await new Promise((done) => server.listen(0, "127.0.0.1", done));
   return { origin: `http://127.0.0.1:${server.address().port}`, close: () => server.close() };

@@ -329,7 +329,21 @@ async function stillUntilPlayed(page) {
   expect(!(await visibleText(page)).includes("less motion"), "the still's bar stayed after Play");
 }
 
-const missingServer = await serveSite(siteDir, ["advert.wasm"]);
+// On a slow link: a word that the page is loading, and a key pressed
+// before the first picture ends the advert once it runs.
+async function keyBeforeTheFirstPicture(page) {
+  await sleep(700);
+  expect(await page.evaluate(() => advertPage.timing.firstPicture === null), "the picture came before the key");
+  expect((await visibleText(page)).includes("Loading"), "the page gives no sign of loading");
+  await page.keyboard.press("KeyQ");
+  await page.waitForFunction(shown("after"), { timeout: 10000 });
+  const text = await visibleText(page);
+  expect(text.includes(nativeClosingLines().split("\n")[0]), `the page says ${JSON.stringify(text)}`);
+  expect(!text.includes("Loading"), "the loading sign stayed");
+}
+
+const missingServer = await serveSite(siteDir, { missing: ["advert.wasm"] });
+const slowServer = await serveSite(siteDir, { slow: { "advert.wasm": 1500 } });
 const fileUrl = (query) => pathToFileURL(join(resolve(siteDir), "index.html")).href + query;
 
 // Each condition: how the page is opened (address, scripts run before the
@@ -360,6 +374,8 @@ const conditions = [
     url: async () => `${origin}/`, viewport: kShotViewport,
     chromiumArgs: ["--force-prefers-reduced-motion"], firefoxPrefs: { "ui.prefersReducedMotion": 1 },
     see: stillUntilPlayed },
+  { name: "a key before the first picture is kept and ends the advert",
+    url: async () => `${slowServer.origin}/`, waitUntil: "domcontentloaded", see: keyBeforeTheFirstPicture },
   { name: "after the end, the keys are the browser's and Watch again has the focus",
     url: async () => `${origin}/`, see: keysAfterTheEnd },
 ];
@@ -378,8 +394,8 @@ for (const b of browsers) {
         const page = await instance.newPage();
         if (c.before) await page.evaluateOnNewDocument(c.before);
         await page.setViewport(c.viewport || { width: 1280, height: 960 });
-        await page.goto(await c.url(), { waitUntil: "load" });
-        await sleep(300);
+        await page.goto(await c.url(), { waitUntil: c.waitUntil || "load" });
+        if (!c.waitUntil) await sleep(300);
         await c.see(page);
         await page.close();
       } finally {
@@ -391,6 +407,7 @@ for (const b of browsers) {
 }
 
 missingServer.close();
+slowServer.close();
 await browser.close();
 server.close();
 process.exit(failures);
