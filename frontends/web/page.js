@@ -80,7 +80,7 @@ const advertPage = (() => {
     screen.setAttribute("aria-label", "The PC's text screen after the advert, with its closing lines, " +
                         "which are below as text too.");
     screen.classList.add("ended");
-    document.getElementById("again").focus();
+    document.getElementById("again").focus({ focusVisible: true });
   }
 
   function refused(message) {
@@ -165,11 +165,29 @@ const advertPage = (() => {
   document.getElementById("play").addEventListener("click", () => {
     document.getElementById("still").hidden = true;
     screen.setAttribute("aria-label", "The advert. Press any key, or click, to end it.");
-    screen.focus();
+    screen.focus({ focusVisible: false });
     play();
   });
 
   window.addEventListener("resize", resize);
+  // A change of device pixels per CSS pixel (the window moved to another
+  // screen, the page zoomed) comes with no resize: the canvas follows it.
+  function followPixelRatio() {
+    matchMedia(`(resolution: ${devicePixelRatio}dppx)`)
+      .addEventListener("change", () => { resize(); followPixelRatio(); }, { once: true });
+  }
+  followPixelRatio();
+
+  // The full-screen control shows while the pointer moves, and a while after.
+  const kControlsAwakeMs = 2500;
+  const controls = document.getElementById("controls");
+  let controlsTimer = 0;
+  window.addEventListener("pointermove", (event) => {
+    if (event.pointerType === "touch") return;
+    controls.classList.add("awake");
+    clearTimeout(controlsTimer);
+    controlsTimer = setTimeout(() => controls.classList.remove("awake"), kControlsAwakeMs);
+  });
   document.getElementById("fullscreen").addEventListener("click", (event) => {
     event.stopPropagation();
     if (document.fullscreenElement) {
@@ -177,13 +195,14 @@ const advertPage = (() => {
     } else if (document.documentElement.requestFullscreen) {
       document.documentElement.requestFullscreen();
     }
-    screen.focus();
+    screen.focus({ focusVisible: false });
   });
   document.getElementById("again").addEventListener("click", () => location.reload());
   // The keys go to the picture from the start (or to Play, when still).
   let firstFocus = screen;
-  window.addEventListener("load", () => firstFocus.focus());
-  screen.focus();
+  // Focused by the page, not by the user's keys: no ring over the picture.
+  window.addEventListener("load", () => firstFocus.focus({ focusVisible: firstFocus !== screen }));
+  screen.focus({ focusVisible: false });
 
   return { present, standardOutput, ended, refused, resize, start, started, holdStill, playAsked, timing,
            takeProgram: (base64) => takeProgram && takeProgram(base64) };

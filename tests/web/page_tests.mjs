@@ -342,6 +342,49 @@ async function keyBeforeTheFirstPicture(page) {
   expect(!text.includes("Loading"), "the loading sign stayed");
 }
 
+// Two device pixels to one where there was one, with no resize: the canvas
+// follows, as sharp as ever.
+async function followsThePixelRatio(page) {
+  await page.waitForFunction(() => advertPage.timing.firstPicture !== null, { timeout: 10000 });
+  await page.setViewport(kShotViewport);
+  await sleep(500);
+  await showsNativeStep(page, 1160);
+}
+
+// The focus ring shows where the keys go: around Watch again after the end.
+async function ringAroundWatchAgain(page) {
+  await page.waitForFunction(() => advertPage.timing.firstPicture !== null, { timeout: 10000 });
+  await page.keyboard.press("KeyQ");
+  await page.waitForFunction(shown("after"), { timeout: 5000 });
+  await sleep(300);
+  const box = await page.$eval("#again", (e) => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; });
+  const shot = await screenshot(page);
+  let ring = 0;
+  for (let y = Math.floor(box[1]) - 6; y < box[3] + 6; ++y) {
+    for (let x = Math.floor(box[0]) - 6; x < box[2] + 6; ++x) {
+      const at = (y * shot.width + x) * 4;
+      ring += shot.rgba[at] === 0x88 && shot.rgba[at + 1] === 0xcc && shot.rgba[at + 2] === 0xff;
+    }
+  }
+  expect(ring > 2 * (box[2] - box[0]), `${ring} pixels of the focus ring around Watch again`);
+}
+
+// On a phone the closing lines keep to one line each.
+async function linesWholeOnAPhone(page) {
+  await page.waitForFunction(() => advertPage.timing.firstPicture !== null, { timeout: 10000 });
+  await page.tap("#screen");
+  await page.waitForFunction(shown("after"), { timeout: 5000 });
+  const lines = await page.$eval("#closing-lines", (e) => {
+    const range = document.createRange();
+    range.selectNodeContents(e);
+    const rects = [...range.getClientRects()];
+    return { tops: new Set(rects.map((r) => Math.round(r.top))).size, right: Math.max(...rects.map((r) => r.right)) };
+  });
+  const expected = nativeClosingLines().trim().split("\n").length;
+  expect(lines.tops === expected, `the ${expected} closing lines take ${lines.tops} lines`);
+  expect(lines.right <= 390, `the lines reach ${lines.right} px on a screen of 390`);
+}
+
 const missingServer = await serveSite(siteDir, { missing: ["advert.wasm"] });
 const slowServer = await serveSite(siteDir, { slow: { "advert.wasm": 1500 } });
 const fileUrl = (query) => pathToFileURL(join(resolve(siteDir), "index.html")).href + query;
@@ -376,6 +419,14 @@ const conditions = [
     see: stillUntilPlayed },
   { name: "a key before the first picture is kept and ends the advert",
     url: async () => `${slowServer.origin}/`, waitUntil: "domcontentloaded", see: keyBeforeTheFirstPicture },
+  { name: "a change of device pixel ratio is followed",
+    url: async () => `${origin}/?step=1160`, viewport: { ...kShotViewport, deviceScaleFactor: 1 },
+    see: followsThePixelRatio },
+  { name: "a focus ring shows around Watch again",
+    url: async () => `${origin}/`, see: ringAroundWatchAgain },
+  { name: "on a phone each closing line is one line",
+    url: async () => `${origin}/`, viewport: { width: 390, height: 844, isMobile: true, hasTouch: true },
+    see: linesWholeOnAPhone },
   { name: "after the end, the keys are the browser's and Watch again has the focus",
     url: async () => `${origin}/`, see: keysAfterTheEnd },
 ];
