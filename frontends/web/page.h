@@ -18,6 +18,22 @@ namespace page {
 // newest picture.
 void Present(const uint8_t* rgba, int w, int h, const PictureRect& changed);
 
+// Whether the page scales the picture itself, on the GPU: then it takes
+// the source picture and the scaler's taps (PlanScaling, PresentSource)
+// instead of a canvas of pixels (Present).
+bool ScalesItself();
+
+// The picture's place in a canvas of canvasW x canvasH and the taps of its
+// columns and rows, 4 bytes each (the first source pixel, low byte then
+// high, the step to the second, the second's weight out of 256), for a
+// source of sourceW x sourceH.
+void PlanScaling(int canvasW, int canvasH, const PictureRect& rect, const uint8_t* columns,
+                 const uint8_t* rows, int sourceW, int sourceH);
+
+// Shows the source picture, sourceW x sourceH palette indices, through its
+// 256 colours (RGBA, 4 bytes each), as last planned.
+void PresentSource(const uint8_t* indices, int sourceW, int sourceH, const uint8_t* colours);
+
 // Returns at the browser's next animation frame, the page having gone on
 // meanwhile: the only place the program lets go of control.
 void WaitForAnimationFrame();

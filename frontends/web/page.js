@@ -8,7 +8,10 @@
 
 const advertPage = (() => {
   const screen = document.getElementById("screen");
-  const context = screen.getContext("2d", { alpha: false });
+  // The GPU scales the picture where there is WebGL; else the program
+  // scales it and the canvas's 2D context shows the pixels.
+  const glPicture = makeGlPicture(screen);
+  const context = glPicture ? null : screen.getContext("2d", { alpha: false });
   const timing = { firstPicture: null, presented: 0 };
 
   // The canvas has as many pixels as the screen shows there; the program
@@ -32,12 +35,30 @@ const advertPage = (() => {
       return;  // drawn for a size the canvas no longer has: the next one will do
     }
     context.putImageData(new ImageData(rgba, w, h), 0, 0, x, y, changedW, changedH);
+    shown();
+  }
+
+  function shown() {
     timing.presented += 1;
     if (timing.firstPicture === null) {
       timing.firstPicture = performance.now();
       clearTimeout(loadingSign);
       document.getElementById("loading").hidden = true;
     }
+  }
+  let planned = null;  // the canvas size the GPU's plan is for
+  function planScaling(canvasW, canvasH, x, y, w, h, columns, rows, sourceW, sourceH) {
+    planned = { w: canvasW, h: canvasH };
+    if (screen.width === canvasW && screen.height === canvasH) {
+      glPicture.plan(x, y, w, h, columns, rows, sourceW, sourceH);
+    }
+  }
+  function presentSource(indices, sourceW, sourceH, colours) {
+    if (planned === null || screen.width !== planned.w || screen.height !== planned.h) {
+      return;  // planned for a size the canvas no longer has: the next one will do
+    }
+    glPicture.draw(indices, sourceW, sourceH, colours);
+    shown();
   }
 
   // On a slow link, a sign of life if the picture is a while coming.
@@ -204,7 +225,7 @@ const advertPage = (() => {
   window.addEventListener("load", () => firstFocus.focus({ focusVisible: firstFocus !== screen }));
   screen.focus({ focusVisible: false });
 
-  return { present, standardOutput, ended, refused, resize, start, started, holdStill, playAsked, timing,
+  return { present, planScaling, presentSource, scalesItself: () => glPicture !== null, standardOutput, ended, refused, resize, start, started, holdStill, playAsked, timing,
            takeProgram: (base64) => takeProgram && takeProgram(base64) };
 })();
 

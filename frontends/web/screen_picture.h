@@ -36,6 +36,7 @@ class ScreenPicture {
   int SourceWidth() const { return sourceW_; }
   int SourceHeight() const { return sourceH_; }
   const uint8_t* Entries() const { return entries_.data(); }
+  const PaletteSnapshot& Palette() const { return palette_; }
 
  private:
   int sourceW_ = kScreenWidth;

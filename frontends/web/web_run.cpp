@@ -20,11 +20,14 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "display/emulated/code_page_437.h"
 #include "display/emulated/scan_codes.h"
+#include "display/emulated/vga_dac.h"
 #include "frontends/keys/pc_keys.h"
 #include "frontends/live/live_run.h"
 #include "frontends/process/whole_number.h"
@@ -72,7 +75,59 @@ void Show(const Screen& screen) {
   pictureTaken = true;
 }
 
+// The GPU's part, where the page scales: the taps, planned again when the
+// canvas or the source changes size, and each picture's source and colours.
+struct GpuPlan {
+  int canvasW = 0;
+  int canvasH = 0;
+  int sourceW = 0;
+  int sourceH = 0;
+};
+GpuPlan gpuPlan;
+int scalesItself = -1;  // not asked yet
+
+std::vector<uint8_t> TapTexels(const std::vector<PictureScaler::Tap>& taps) {
+  std::vector<uint8_t> texels;
+  texels.reserve(taps.size() * 4);
+  for (const PictureScaler::Tap& t : taps) {
+    texels.push_back(static_cast<uint8_t>(t.first & 0xFF));
+    texels.push_back(static_cast<uint8_t>(t.first >> 8));
+    texels.push_back(static_cast<uint8_t>(t.second - t.first));
+    texels.push_back(static_cast<uint8_t>(t.weight));
+  }
+  return texels;
+}
+
+void PresentSource() {
+  const int sw = picture.SourceWidth();
+  const int sh = picture.SourceHeight();
+  if (gpuPlan.canvasW != canvasW || gpuPlan.canvasH != canvasH || gpuPlan.sourceW != sw ||
+      gpuPlan.sourceH != sh) {
+    gpuPlan = GpuPlan{canvasW, canvasH, sw, sh};
+    const PictureRect rect = FitPicture(canvasW, canvasH);
+    const std::vector<uint8_t> columns = TapTexels(PictureScaler::PlanAxis(sw, rect.w));
+    const std::vector<uint8_t> rows = TapTexels(PictureScaler::PlanAxis(sh, rect.h));
+    page::PlanScaling(canvasW, canvasH, rect, columns.data(), rows.data(), sw, sh);
+  }
+  std::array<uint8_t, 4 * kPaletteEntries> colours{};
+  for (size_t e = 0; e < kPaletteEntries; ++e) {
+    const DacColor& c = picture.Palette().entry[e];
+    colours[4 * e] = DacLevelTo8Bit(c.red);
+    colours[4 * e + 1] = DacLevelTo8Bit(c.green);
+    colours[4 * e + 2] = DacLevelTo8Bit(c.blue);
+    colours[4 * e + 3] = 0xFF;
+  }
+  page::PresentSource(picture.Entries(), sw, sh, colours.data());
+}
+
 void PresentNewest() {
+  if (scalesItself < 0) {
+    scalesItself = page::ScalesItself() ? 1 : 0;
+  }
+  if (pictureIsNew && scalesItself == 1) {
+    PresentSource();
+    pictureIsNew = false;
+  }
   if (pictureIsNew) {
     const uint8_t* rgba = picture.Canvas(canvasW, canvasH);
     if (picture.Changed().w > 0) {

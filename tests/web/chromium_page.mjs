@@ -44,7 +44,10 @@ export function findChromium() {
 }
 
 export function launchChromium(executablePath, extraArgs = []) {
-  const args = [...extraArgs, "--disable-gpu", "--no-first-run", "--disable-background-networking",
+  // No GPU here: WebGL goes through Chromium's software GL, asked for by
+  // name rather than fallen back to.
+  const args = [...extraArgs, "--disable-gpu", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+                "--no-first-run", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync", "--disable-extensions"];
   if (process.getuid?.() === 0) args.push("--no-sandbox");  // Chromium refuses root otherwise
   return puppeteer.launch({ executablePath, headless: true, args });

@@ -39,10 +39,26 @@ const server = await serveSite(siteDir);
 const origin = server.origin;
 const browser = await launchChromium(chromium);
 
+// A browser without WebGL, where the page draws through the canvas's 2D
+// context the pixels of the program's own scaler, which the cases below
+// read back.
+const kNoWebGl = `{
+  const get = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+    return /webgl/.test(type) ? null : get.call(this, type, ...rest);
+  };
+}`;
+
 const problems = [];  // console errors and foreign requests, from every page
-async function open(query, viewport = { width: 1280, height: 960 }) {
+async function open(query, viewport = { width: 1280, height: 960 }, { webGl = false } = {}) {
   const page = await browser.newPage();
-  page.on("console", (m) => { if (m.type() === "error" || m.type() === "warn") problems.push(`console ${m.type()}: ${m.text()}`); });
+  if (!webGl) await page.evaluateOnNewDocument(kNoWebGl);
+  // The GL driver's notes on the screenshots' read-backs are the browser's, not the page's.
+  page.on("console", (m) => {
+    if ((m.type() === "error" || m.type() === "warn") && !m.text().includes("GL Driver Message")) {
+      problems.push(`console ${m.type()}: ${m.text()}`);
+    }
+  });
   page.on("pageerror", (e) => problems.push(`page error: ${e.message}`));
   page.on("request", (r) => { if (!r.url().startsWith(origin + "/")) problems.push(`request for ${r.url()}`); });
   page.on("requestfailed", (r) => problems.push(`failed request for ${r.url()}`));
@@ -53,6 +69,11 @@ async function open(query, viewport = { width: 1280, height: 960 }) {
 }
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// What a user sees: the screenshot (and, further down, the visible text).
+async function screenshot(page) {
+  return decodePng(Buffer.from(await page.screenshot({ encoding: "base64" }), "base64"));
+}
 
 // The native picture after N column steps, as RGBA.
 function nativePicture(steps) {
@@ -136,6 +157,24 @@ for (const [n, steps] of [0, 100, 1160, 1460, 1904].entries()) {
       }
     }
     await page.close();
+  });
+}
+
+// The GPU's picture is the software scaler's, pixel for pixel, at a size
+// that blends seams both ways and at one of whole multiples.
+for (const viewport of [{ width: 1366, height: 768 }, { width: 1600, height: 1200 }]) {
+  await check(`WebGL at ${viewport.width} x ${viewport.height}: the same picture as the software scaler`, async () => {
+    for (const steps of [100, 1160]) {
+      const gpu = await open(`?step=${steps}`, viewport, { webGl: true });
+      expect(await gpu.evaluate(() => advertPage.scalesItself()), "the page has no WebGL here");
+      const soft = await open(`?step=${steps}`, viewport);
+      expect(!(await soft.evaluate(() => advertPage.scalesItself())), "the page without WebGL still scales itself");
+      const [a, b] = [await screenshot(gpu), await screenshot(soft)];
+      const difference = firstDifference(a.rgba, b.rgba, a.width);
+      expect(difference === null, `step ${steps}: ${difference} (WebGL against the scaler)`);
+      await gpu.close();
+      await soft.close();
+    }
   });
 }
 
@@ -241,10 +280,6 @@ await check("the page logs no error and fetches nothing but its own files", asyn
   expect(problems.length === 0, problems.join("; "));
 });
 
-// What a user sees: the screenshot, and the page's visible text.
-async function screenshot(page) {
-  return decodePng(Buffer.from(await page.screenshot({ encoding: "base64" }), "base64"));
-}
 const visibleText = (page) => page.evaluate(() => document.body.innerText);
 
 // The screenshot of a page of 800 x 600 at two device pixels to one is
