@@ -49,10 +49,23 @@ const kNoWebGl = `{
   };
 }`;
 
+// Here WebGL is Chromium's software GL, which the page leaves alone as
+// too slow; the WebGL cases take it as if it were a GPU's.
+const kSoftwareGlTaken = `{
+  const get = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (type, options) {
+    return get.call(this, type, /webgl/.test(type) ? { ...options, failIfMajorPerformanceCaveat: false } : options);
+  };
+  const extension = WebGLRenderingContext.prototype.getExtension;
+  WebGLRenderingContext.prototype.getExtension = function (name) {
+    return name === "WEBGL_debug_renderer_info" ? null : extension.call(this, name);
+  };
+}`;
+
 const problems = [];  // console errors and foreign requests, from every page
 async function open(query, viewport = { width: 1280, height: 960 }, { webGl = false } = {}) {
   const page = await browser.newPage();
-  if (!webGl) await page.evaluateOnNewDocument(kNoWebGl);
+  await page.evaluateOnNewDocument(webGl ? kSoftwareGlTaken : kNoWebGl);
   // The GL driver's notes on the screenshots' read-backs are the browser's, not the page's.
   page.on("console", (m) => {
     if ((m.type() === "error" || m.type() === "warn") && !m.text().includes("GL Driver Message")) {
