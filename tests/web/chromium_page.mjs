@@ -6,6 +6,7 @@
 import { existsSync, readFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { extname, join, normalize, resolve } from "node:path";
+import { gzipSync } from "node:zlib";
 import puppeteer from "puppeteer-core";
 
 const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
@@ -13,8 +14,9 @@ const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "applic
 // Resolves to { origin, close } once the site in `dir` is served. The files
 // named in `missing` are answered 404, as a server that lost them would;
 // those in `slow` (name: milliseconds) only after that long, as over a slow
-// link.
-export async function serveSite(dir, { missing = [], slow = {} } = {}) {
+// link. With `gzip`, files go gzipped to a browser that takes them so, as
+// scripts/web sends them.
+export async function serveSite(dir, { missing = [], slow = {}, gzip = false } = {}) {
   const site = resolve(dir);
   const server = createServer((request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, "http://x").pathname));
@@ -24,8 +26,14 @@ export async function serveSite(dir, { missing = [], slow = {} } = {}) {
       return;
     }
     setTimeout(() => {
-      response.writeHead(200, { "Content-Type": types[extname(file)] || "application/octet-stream" });
-      response.end(readFileSync(file));
+      const headers = { "Content-Type": types[extname(file)] || "application/octet-stream" };
+      let body = readFileSync(file);
+      if (gzip && (request.headers["accept-encoding"] || "").includes("gzip")) {
+        body = gzipSync(body, { level: 9 });
+        headers["Content-Encoding"] = "gzip";
+      }
+      response.writeHead(200, headers);
+      response.end(body);
     }, slow[path.slice(1)] || 0);
   });
   await new Promise((done) => server.listen(0, "127.0.0.1", done));
