@@ -7,10 +7,10 @@
 "use strict";
 
 const advertPage = (() => {
-  const screen = document.getElementById("screen");
   // The GPU scales the picture where there is WebGL; else the program
   // scales it and the canvas's 2D context shows the pixels.
-  const glPicture = makeGlPicture(screen);
+  const glPicture = makeGlPicture(document.getElementById("screen"));
+  const screen = document.getElementById("screen");
   const context = glPicture ? null : screen.getContext("2d", { alpha: false });
   const timing = { firstPicture: null, presented: 0 };
 

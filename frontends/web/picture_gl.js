@@ -5,28 +5,24 @@
 // picture is the same pixel for pixel. Null where the browser has no WebGL,
 // or only a software one (which spends far more drawing each frame than
 // the program's own scaler): the page then draws through the canvas's 2D
-// context.
+// context, on the canvas that then has the id "screen".
 "use strict";
 
 const kGlOptions = { alpha: false, antialias: false, depth: false, stencil: false,
                      premultipliedAlpha: false, failIfMajorPerformanceCaveat: true };
 
-// Whether this browser's WebGL is a GPU's, asked of a canvas of its own:
-// a canvas that once gave WebGL gives no 2D context.
-function gpuDrawsWebGl() {
-  const gl = document.createElement("canvas").getContext("webgl", kGlOptions);
-  if (gl === null) return false;
-  // A browser that draws WebGL in software may not count it a caveat.
-  const info = gl.getExtension("WEBGL_debug_renderer_info");
-  const software = info && /SwiftShader|llvmpipe|softpipe|software/i.test(gl.getParameter(info.UNMASKED_RENDERER_WEBGL));
-  gl.getExtension("WEBGL_lose_context")?.loseContext();
-  return !software;
-}
-
 function makeGlPicture(canvas) {
-  if (!gpuDrawsWebGl()) return null;
   const gl = canvas.getContext("webgl", kGlOptions);
   if (gl === null) return null;
+  // A browser that draws WebGL in software may not count it a caveat. A
+  // canvas that once gave WebGL gives no 2D context: a fresh one takes
+  // its place.
+  const info = gl.getExtension("WEBGL_debug_renderer_info");
+  if (info && /SwiftShader|llvmpipe|softpipe|software/i.test(gl.getParameter(info.UNMASKED_RENDERER_WEBGL))) {
+    gl.getExtension("WEBGL_lose_context")?.loseContext();
+    canvas.replaceWith(canvas.cloneNode(false));
+    return null;
+  }
 
   const vertexShader = `
 attribute vec2 corner;
