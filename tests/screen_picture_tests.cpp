@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "advert/advert.h"
 #include "display/emulated/scan_codes.h"
+#include "display/emulated/text_screen.h"
 #include "frontends/steps/column_steps.h"
 #include "frontends/web/screen_picture.h"
 #include "machine_fixture.h"
@@ -74,6 +76,43 @@ TEST_F(ScreenPictureTest, TheTextScreenIsDrawnFromIts720By400Dots) {
   EXPECT_GT(lit, 4000);
   EXPECT_EQ(canvas[4 * (static_cast<size_t>(2 * 43.2 + 13 * 2.7 + 1) * 1440 + 4)],
             170);  // the cursor
+}
+
+// After the run the cursor blinks: each picture is the one a fresh
+// ScreenPicture draws, and only the cursor's cell is said to change.
+TEST_F(ScreenPictureTest, BlinkingChangesOnlyTheCursorCellAndDrawsTheWholePicture) {
+  pc.SetConsoleShowsStandardOutput(true);
+  pc.PressAndRelease(scan::kSpace);
+  RunAdvert();
+  Screen screen = pc.CurrentScreen();
+  constexpr int kW = 1366;  // dots neither whole nor the same across and down
+  constexpr int kH = 768;
+  for (const uint64_t retrace : {0, 8, 16, 24, 32, 40, 48}) {
+    screen.retrace = retrace;
+    picture.Take(screen);
+    const std::vector<uint8_t> shown = CanvasOf(kW, kH);
+    const PictureRect changed = picture.Changed();
+    ScreenPicture fresh;
+    fresh.Take(screen);
+    const uint8_t* whole = fresh.Canvas(kW, kH);
+    ASSERT_EQ(0, std::memcmp(shown.data(), whole, shown.size())) << "retrace " << retrace;
+    if (retrace == 0) {
+      EXPECT_TRUE(changed.x == 0 && changed.y == 0 && changed.w == kW && changed.h == kH);
+      continue;
+    }
+    // The picture is 1024 x 768 at x 171: a cell is 12.8 x 30.72 pixels,
+    // and the cursor is on two of its sixteen lines.
+    const PictureRect fit = FitPicture(kW, kH);
+    const double cellW = fit.w / 80.0;
+    const double cellH = fit.h / 25.0;
+    const text::Cursor cursor = screen.cursor;
+    EXPECT_GE(changed.x, fit.x + static_cast<int>(cursor.column * cellW) - 1) << retrace;
+    EXPECT_LE(changed.x + changed.w, fit.x + static_cast<int>((cursor.column + 1) * cellW) + 2)
+        << retrace;
+    EXPECT_GE(changed.y, static_cast<int>(cursor.row * cellH + 13 * cellH / 16) - 1) << retrace;
+    EXPECT_LE(changed.y + changed.h, static_cast<int>(cursor.row * cellH + 15 * cellH / 16) + 2)
+        << retrace;
+  }
 }
 
 }  // namespace

@@ -3,12 +3,39 @@
 #include <emscripten/emscripten.h>
 
 // clang-format off
-EM_JS(void, JsPresent, (const uint8_t* rgba, int w, int h), {
-  advertPage.present(new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4), w, h);
+EM_JS(void, JsPresent, (const uint8_t* rgba, int w, int h, int x, int y, int cw, int ch), {
+  advertPage.present(new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4), w, h, x, y, cw, ch);
+});
+
+EM_JS(int, JsScalesItself, (), {
+  return advertPage.scalesItself() ? 1 : 0;
+});
+
+EM_JS(void, JsPlanScaling, (int canvasW, int canvasH, int x, int y, int w, int h,
+                            const uint8_t* columns, const uint8_t* rows, int sourceW, int sourceH), {
+  advertPage.planScaling(canvasW, canvasH, x, y, w, h, HEAPU8.subarray(columns, columns + w * 4),
+                         HEAPU8.subarray(rows, rows + h * 4), sourceW, sourceH);
+});
+
+EM_JS(void, JsPresentSource, (const uint8_t* indices, int sourceW, int sourceH, const uint8_t* colours), {
+  advertPage.presentSource(HEAPU8.subarray(indices, indices + sourceW * sourceH), sourceW, sourceH,
+                           HEAPU8.subarray(colours, colours + 1024));
 });
 
 EM_ASYNC_JS(void, JsWaitForAnimationFrame, (), {
   await new Promise(resolve => requestAnimationFrame(resolve));
+});
+
+EM_ASYNC_JS(void, JsWaitMilliseconds, (double milliseconds), {
+  await new Promise(resolve => setTimeout(resolve, milliseconds));
+});
+
+EM_JS(void, JsStarted, (char* code, int size), {
+  stringToUTF8(advertPage.started(), code, size);
+});
+
+EM_ASYNC_JS(void, JsWaitForPlay, (), {
+  await advertPage.playAsked;
 });
 
 EM_JS(void, JsStandardOutput, (const char* utf8, size_t size), {
@@ -26,11 +53,33 @@ EM_JS(void, JsRefused, (const char* message), {
 
 namespace page {
 
-void Present(const uint8_t* rgba, int w, int h) {
-  JsPresent(rgba, w, h);
+void Present(const uint8_t* rgba, int w, int h, const PictureRect& changed) {
+  JsPresent(rgba, w, h, changed.x, changed.y, changed.w, changed.h);
+}
+bool ScalesItself() {
+  return JsScalesItself() != 0;
+}
+void PlanScaling(int canvasW, int canvasH, const PictureRect& rect, const uint8_t* columns,
+                 const uint8_t* rows, int sourceW, int sourceH) {
+  JsPlanScaling(canvasW, canvasH, rect.x, rect.y, rect.w, rect.h, columns, rows, sourceW, sourceH);
+}
+void PresentSource(const uint8_t* indices, int sourceW, int sourceH, const uint8_t* colours) {
+  JsPresentSource(indices, sourceW, sourceH, colours);
 }
 void WaitForAnimationFrame() {
   JsWaitForAnimationFrame();
+}
+void WaitMilliseconds(double milliseconds) {
+  JsWaitMilliseconds(milliseconds);
+}
+std::string Started() {
+  // KeyboardEvent.code names are short ASCII words: longer is no key of ours.
+  char code[32] = {};
+  JsStarted(code, sizeof code);
+  return code;
+}
+void WaitForPlay() {
+  JsWaitForPlay();
 }
 void StandardOutput(const char* utf8, size_t size) {
   JsStandardOutput(utf8, size);

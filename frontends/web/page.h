@@ -6,17 +6,49 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+
+#include "frontends/render/picture_scaler.h"
 
 namespace page {
 
 // Shows w x h RGBA pixels (row-major, 4 bytes each) as the page's canvas,
-// which is that size. Called at most once per animation frame, with the
+// which is that size, where they changed: the part `changed`, the rest
+// being as last shown. Called at most once per animation frame, with the
 // newest picture.
-void Present(const uint8_t* rgba, int w, int h);
+void Present(const uint8_t* rgba, int w, int h, const PictureRect& changed);
+
+// Whether the page scales the picture itself, on the GPU: then it takes
+// the source picture and the scaler's taps (PlanScaling, PresentSource)
+// instead of a canvas of pixels (Present).
+bool ScalesItself();
+
+// The picture's place in a canvas of canvasW x canvasH and the taps of its
+// columns and rows, 4 bytes each (the first source pixel, low byte then
+// high, the step to the second, the second's weight out of 256), for a
+// source of sourceW x sourceH.
+void PlanScaling(int canvasW, int canvasH, const PictureRect& rect, const uint8_t* columns,
+                 const uint8_t* rows, int sourceW, int sourceH);
+
+// Shows the source picture, sourceW x sourceH palette indices, through its
+// 256 colours (RGBA, 4 bytes each), as last planned.
+void PresentSource(const uint8_t* indices, int sourceW, int sourceH, const uint8_t* colours);
 
 // Returns at the browser's next animation frame, the page having gone on
 // meanwhile: the only place the program lets go of control.
 void WaitForAnimationFrame();
+
+// Returns after `milliseconds`, the page having gone on meanwhile, with no
+// animation frame asked for: for waits when nothing moves.
+void WaitMilliseconds(double milliseconds);
+
+// The program takes the page's keys from now on. Returns the code (as
+// KeyboardEvent.code names it) of a key pressed before, "Space" for a tap,
+// or "" when none came.
+std::string Started();
+
+// Returns once the page's user asks for the advert to play.
+void WaitForPlay();
 
 // Hands the page text the program wrote to standard output, as UTF-8.
 void StandardOutput(const char* utf8, size_t size);

@@ -1,13 +1,17 @@
 // The page around the advert: the canvas it is shown in, the fullscreen
-// control, and what follows the run. The program (advert.js and
-// advert.wasm, from web_run.cpp) calls the functions of advertPage and
-// draws the canvas's every pixel; the page tells it the canvas's size and,
-// for its tests and measurements, reads its retrace count.
+// control, what follows the run, and what the page says when the advert
+// cannot run here. The program (advert.js and advert.wasm, from
+// web_run.cpp) calls the functions of advertPage and draws the canvas's
+// every pixel; the page loads it, tells it the canvas's size and, for its
+// tests and measurements, reads its retrace count.
 "use strict";
 
 const advertPage = (() => {
+  // The GPU scales the picture where there is WebGL; else the program
+  // scales it and the canvas's 2D context shows the pixels.
+  const glPicture = makeGlPicture(document.getElementById("screen"));
   const screen = document.getElementById("screen");
-  const context = screen.getContext("2d", { alpha: false });
+  const context = glPicture ? null : screen.getContext("2d", { alpha: false });
   const timing = { firstPicture: null, presented: 0 };
 
   // The canvas has as many pixels as the screen shows there; the program
@@ -24,23 +28,80 @@ const advertPage = (() => {
     }
   }
 
-  function present(rgba, w, h) {
+  // Only the part that changed goes to the canvas: on the text screen,
+  // the cursor's cell.
+  function present(rgba, w, h, x, y, changedW, changedH) {
     if (screen.width !== w || screen.height !== h) {
       return;  // drawn for a size the canvas no longer has: the next one will do
     }
-    context.putImageData(new ImageData(rgba, w, h), 0, 0);
+    context.putImageData(new ImageData(rgba, w, h), 0, 0, x, y, changedW, changedH);
+    shown();
+  }
+
+  function shown() {
     timing.presented += 1;
     if (timing.firstPicture === null) {
       timing.firstPicture = performance.now();
+      clearTimeout(loadingSign);
+      document.getElementById("loading").hidden = true;
     }
+  }
+  let planned = null;  // the canvas size the GPU's plan is for
+  function planScaling(canvasW, canvasH, x, y, w, h, columns, rows, sourceW, sourceH) {
+    planned = { w: canvasW, h: canvasH };
+    if (screen.width === canvasW && screen.height === canvasH) {
+      glPicture.plan(x, y, w, h, columns, rows, sourceW, sourceH);
+    }
+  }
+  function presentSource(indices, sourceW, sourceH, colours) {
+    if (planned === null || screen.width !== planned.w || screen.height !== planned.h) {
+      return;  // planned for a size the canvas no longer has: the next one will do
+    }
+    glPicture.draw(indices, sourceW, sourceH, colours);
+    shown();
+  }
+
+  // On a slow link, a sign of life if the picture is a while coming.
+  const kLoadingSignMs = 500;
+  const loadingSign = setTimeout(() => {
+    document.getElementById("loading").hidden = false;
+  }, kLoadingSignMs);
+
+  // A key or a tap before the program runs is kept for it: it ends the
+  // advert as soon as that starts, as it would have a moment later. The
+  // browser's own keys stay the browser's.
+  let early = null;
+  function earlyKey(event) {
+    if (early === null && !event.ctrlKey && !event.metaKey && event.code !== "F11" && event.code !== "F12") {
+      early = event.code;
+    }
+  }
+  function earlyTap(event) {
+    if (early === null && event.button === 0) {
+      early = "Space";  // a tap on the picture is Space, as during the run
+    }
+  }
+  window.addEventListener("keydown", earlyKey);
+  screen.addEventListener("pointerdown", earlyTap);
+  // The program starts taking keys itself: the code of the key kept, or "".
+  function started() {
+    window.removeEventListener("keydown", earlyKey);
+    screen.removeEventListener("pointerdown", earlyTap);
+    return early || "";
   }
 
   function standardOutput(text) {
     document.getElementById("closing-lines").textContent += text.replace(/\r/g, "");
   }
 
+  // After the run the canvas shows the PC's text screen and the page is
+  // an ordinary one: the next thing to do has the focus.
   function ended() {
     document.getElementById("after").classList.add("shown");
+    screen.setAttribute("aria-label", "The PC's text screen after the advert, with its closing lines, " +
+                        "which are below as text too.");
+    screen.classList.add("ended");
+    document.getElementById("again").focus({ focusVisible: true });
   }
 
   function refused(message) {
@@ -50,7 +111,104 @@ const advertPage = (() => {
     console.warn(message);
   }
 
+  // Why the advert is not shown, in place of the picture, with the lines it
+  // ends with (written into the page) still there to read and copy.
+  function unable(why) {
+    clearTimeout(loadingSign);
+    document.getElementById("loading").hidden = true;
+    document.getElementById("unable-why").textContent = why;
+    document.getElementById("unable").classList.add("shown");
+    screen.hidden = true;
+    document.getElementById("controls").hidden = true;
+  }
+  function failed(what) {
+    unable(`The advert's program did not load (${what}), so it cannot be shown; reloading the ` +
+           "page may help. It would end with these lines:");
+  }
+
+  // The compiled program: fetched beside advert.js, and compiled as it
+  // arrives; from a file, where a page may not fetch, read from a script.
+  let takeProgram = null;
+  function compileProgram() {
+    if (location.protocol === "file:") {
+      return new Promise((resolve, reject) => {
+        takeProgram = (base64) => resolve(Uint8Array.from(atob(base64), (c) => c.charCodeAt(0)));
+        load("advert-wasm.js", reject);
+      }).then((bytes) => WebAssembly.compile(bytes));
+    }
+    return (advertProgram || fetch("advert.wasm")).then((response) => {
+      if (!response.ok) {
+        throw new Error(`advert.wasm: ${response.status} ${response.statusText}`);
+      }
+      // A server that does not call it application/wasm still serves it.
+      const copy = response.clone();
+      return WebAssembly.compileStreaming(response)
+        .catch(() => copy.arrayBuffer().then((bytes) => WebAssembly.compile(bytes)));
+    });
+  }
+
+  function load(src, onError) {
+    const script = document.createElement("script");
+    script.src = src;
+    script.onerror = () => onError(new Error(`${src} did not load`));
+    document.body.appendChild(script);
+  }
+
+  function start() {
+    if (typeof WebAssembly !== "object" || typeof WebAssembly.instantiate !== "function") {
+      unable("The advert is a small program compiled to WebAssembly, which this browser does not " +
+             "run (it may be turned off), so it cannot be shown here. It would end with these lines:");
+      return;
+    }
+    const program = compileProgram();
+    Module.instantiateWasm = (imports, receive) => {
+      program.then((module) => WebAssembly.instantiate(module, imports))
+        .then((instance) => receive(instance))
+        .catch((error) => failed(error.message));
+      return {};
+    };
+    Module.onAbort = (what) => failed(String(what));
+    load("advert.js", (error) => failed(error.message));
+  }
+
+  // Where the browser asks for less motion the advert starts still, at a
+  // chosen picture, until its user asks for it to play.
+  let play = null;
+  const playAsked = new Promise((resolve) => { play = resolve; });
+  function holdStill() {
+    started();  // keys are the browser's until Play
+    document.getElementById("still").hidden = false;
+    screen.setAttribute("aria-label", "The advert, held still at one of its pictures. " +
+                        "The button below plays it.");
+    firstFocus = document.getElementById("play");
+    firstFocus.focus();
+  }
+  document.getElementById("play").addEventListener("click", () => {
+    document.getElementById("still").hidden = true;
+    screen.setAttribute("aria-label", "The advert. Press any key, or click, to end it.");
+    screen.focus({ focusVisible: false });
+    play();
+  });
+
   window.addEventListener("resize", resize);
+  // A change of device pixels per CSS pixel (the window moved to another
+  // screen, the page zoomed) comes with no resize: the canvas follows it.
+  function followPixelRatio() {
+    matchMedia(`(resolution: ${devicePixelRatio}dppx)`)
+      .addEventListener("change", () => { resize(); followPixelRatio(); }, { once: true });
+  }
+  followPixelRatio();
+
+  // The full-screen control shows while the pointer moves, and a while after.
+  const kControlsAwakeMs = 2500;
+  const controls = document.getElementById("controls");
+  let controlsTimer = 0;
+  window.addEventListener("pointermove", (event) => {
+    if (event.pointerType === "touch") return;
+    controls.classList.add("awake");
+    clearTimeout(controlsTimer);
+    controlsTimer = setTimeout(() => controls.classList.remove("awake"), kControlsAwakeMs);
+  });
   document.getElementById("fullscreen").addEventListener("click", (event) => {
     event.stopPropagation();
     if (document.fullscreenElement) {
@@ -58,22 +216,32 @@ const advertPage = (() => {
     } else if (document.documentElement.requestFullscreen) {
       document.documentElement.requestFullscreen();
     }
-    screen.focus();
+    screen.focus({ focusVisible: false });
   });
   document.getElementById("again").addEventListener("click", () => location.reload());
-  window.addEventListener("load", () => screen.focus());
-  screen.focus();
+  // The keys go to the picture from the start (or to Play, when still).
+  let firstFocus = screen;
+  // Focused by the page, not by the user's keys: no ring over the picture.
+  window.addEventListener("load", () => firstFocus.focus({ focusVisible: firstFocus !== screen }));
+  screen.focus({ focusVisible: false });
 
-  return { present, standardOutput, ended, refused, resize, timing };
+  return { present, planScaling, presentSource, scalesItself: () => glPicture !== null, standardOutput, ended, refused, resize, start, started, holdStill, playAsked, timing,
+           takeProgram: (base64) => takeProgram && takeProgram(base64) };
 })();
 
-// The address may hold a column step to stop at: ?step=N.
+// The address may hold a column step to stop at: ?step=N. Otherwise the
+// advert plays, or starts still where the browser asks for less motion.
 var Module = (() => {
   const step = new URLSearchParams(location.search).get("step");
+  const still = step === null && matchMedia("(prefers-reduced-motion: reduce)").matches;
+  if (still) {
+    advertPage.holdStill();
+  }
   return {
-    arguments: step === null ? [] : ["--step", step],
+    arguments: step !== null ? ["--step", step] : still ? ["--still"] : [],
     onRuntimeInitialized() {
       advertPage.resize();  // the program's first picture is drawn at the canvas's size
     },
   };
 })();
+advertPage.start();

@@ -12,16 +12,22 @@
 //
 //   ?step=N   holds the picture after the start-up and N column steps, on
 //             the virtual clock, as advert-dump N does.
+//
+// Where the browser asks for less motion the page starts with a still
+// picture (--still) and plays the advert only when asked.
 
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "display/emulated/code_page_437.h"
 #include "display/emulated/scan_codes.h"
+#include "display/emulated/vga_dac.h"
 #include "frontends/keys/pc_keys.h"
 #include "frontends/live/live_run.h"
 #include "frontends/process/whole_number.h"
@@ -32,8 +38,16 @@
 namespace {
 
 constexpr uint64_t kMostSteps = 100'000'000;
+// The still picture for less motion: both bands written, the board's name
+// and first number in the upper one.
+constexpr uint64_t kStillStep = 1160;
 // The text screen changes only when the cursor blinks: every 8 retraces.
 constexpr uint64_t kCursorPhaseRetraces = 8;
+constexpr double kNanosecondsPerMillisecond = 1e6;
+
+int64_t DotsToNanoseconds(vga::Dots dots) {
+  return static_cast<int64_t>(static_cast<double>(dots) * 1e9 / vga::kPixelClockHz);
+}
 
 ScreenPicture picture;
 bool pictureIsNew = false;
@@ -43,6 +57,7 @@ int canvasH = 1;
 EmulatedPc* machine = nullptr;
 bool running = false;
 uint64_t newestRetrace = 0;
+int64_t runStartNanoseconds = 0;  // when the live run's clock started, as near as may be
 
 void Show(const Screen& screen) {
   newestRetrace = screen.retrace;
@@ -60,9 +75,64 @@ void Show(const Screen& screen) {
   pictureTaken = true;
 }
 
+// The GPU's part, where the page scales: the taps, planned again when the
+// canvas or the source changes size, and each picture's source and colours.
+struct GpuPlan {
+  int canvasW = 0;
+  int canvasH = 0;
+  int sourceW = 0;
+  int sourceH = 0;
+};
+GpuPlan gpuPlan;
+int scalesItself = -1;  // not asked yet
+
+std::vector<uint8_t> TapTexels(const std::vector<PictureScaler::Tap>& taps) {
+  std::vector<uint8_t> texels;
+  texels.reserve(taps.size() * 4);
+  for (const PictureScaler::Tap& t : taps) {
+    texels.push_back(static_cast<uint8_t>(t.first & 0xFF));
+    texels.push_back(static_cast<uint8_t>(t.first >> 8));
+    texels.push_back(static_cast<uint8_t>(t.second - t.first));
+    texels.push_back(static_cast<uint8_t>(t.weight));
+  }
+  return texels;
+}
+
+void PresentSource() {
+  const int sw = picture.SourceWidth();
+  const int sh = picture.SourceHeight();
+  if (gpuPlan.canvasW != canvasW || gpuPlan.canvasH != canvasH || gpuPlan.sourceW != sw ||
+      gpuPlan.sourceH != sh) {
+    gpuPlan = GpuPlan{canvasW, canvasH, sw, sh};
+    const PictureRect rect = FitPicture(canvasW, canvasH);
+    const std::vector<uint8_t> columns = TapTexels(PictureScaler::PlanAxis(sw, rect.w));
+    const std::vector<uint8_t> rows = TapTexels(PictureScaler::PlanAxis(sh, rect.h));
+    page::PlanScaling(canvasW, canvasH, rect, columns.data(), rows.data(), sw, sh);
+  }
+  std::array<uint8_t, 4 * kPaletteEntries> colours{};
+  for (size_t e = 0; e < kPaletteEntries; ++e) {
+    const DacColor& c = picture.Palette().entry[e];
+    colours[4 * e] = DacLevelTo8Bit(c.red);
+    colours[4 * e + 1] = DacLevelTo8Bit(c.green);
+    colours[4 * e + 2] = DacLevelTo8Bit(c.blue);
+    colours[4 * e + 3] = 0xFF;
+  }
+  page::PresentSource(picture.Entries(), sw, sh, colours.data());
+}
+
 void PresentNewest() {
+  if (scalesItself < 0) {
+    scalesItself = page::ScalesItself() ? 1 : 0;
+  }
+  if (pictureIsNew && scalesItself == 1) {
+    PresentSource();
+    pictureIsNew = false;
+  }
   if (pictureIsNew) {
-    page::Present(picture.Canvas(canvasW, canvasH), canvasW, canvasH);
+    const uint8_t* rgba = picture.Canvas(canvasW, canvasH);
+    if (picture.Changed().w > 0) {
+      page::Present(rgba, canvasW, canvasH, picture.Changed());
+    }
     pictureIsNew = false;
   }
 }
@@ -117,20 +187,40 @@ class PageShell final : public LiveShell {
  public:
   void Start(EmulatedPc& pc) override {
     machine = &pc;
+    runStartNanoseconds = RealTimeClock::MonotonicNanoseconds();
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, KeyEvent_);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, KeyEvent_);
     emscripten_set_mousedown_callback("#screen", nullptr, EM_FALSE, MouseDown);
     emscripten_set_touchstart_callback("#screen", nullptr, EM_FALSE, TouchStart);
     running = true;
+    const std::string early = page::Started();
+    if (const std::optional<PcKey> key = PcKeyForCode(early, false)) {
+      pc.PressAndRelease(key->scanCode, key->extended);
+    }
   }
   void Retrace(EmulatedPc&, const Screen& screen) override { Show(screen); }
   void StandardOutput(const uint8_t* bytes, size_t count) override { ToPage(bytes, count); }
   [[noreturn]] void End(EmulatedPc& pc) override {
     running = false;
+    // The page is the browser's again: its keys and taps do what they do
+    // on any page.
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+    emscripten_set_mousedown_callback("#screen", nullptr, EM_FALSE, nullptr);
+    emscripten_set_touchstart_callback("#screen", nullptr, EM_FALSE, nullptr);
     page::Ended(0);
     // The PC after the program: the text screen, its cursor blinking.
+    // Nothing else moves there, so the page sleeps from one blink to the
+    // next instead of waking at every animation frame.
     for (;;) {
-      pc.Idle(1);
+      const uint64_t blink = (newestRetrace / kCursorPhaseRetraces + 1) * kCursorPhaseRetraces;
+      const int64_t wake = runStartNanoseconds + DotsToNanoseconds(vga::RetraceStart(blink));
+      const int64_t now = RealTimeClock::MonotonicNanoseconds();
+      if (wake > now) {
+        page::WaitMilliseconds(static_cast<double>(wake - now) / kNanosecondsPerMillisecond);
+      }
+      pc.Idle(blink - newestRetrace);
+      PresentNewest();
     }
   }
 };
@@ -144,21 +234,25 @@ void ShowLive() {
   RunLive(shell, settings);
 }
 
+void HoldStep(uint64_t steps) {
+  static VirtualClock clock;
+  static EmulatedPc pc(clock);
+  machine = &pc;
+  {
+    ActiveMachine active(pc);
+    RunToColumnStep(pc, steps);
+  }
+  Show(pc.CurrentScreen());
+  PresentNewest();
+}
+
 int HoldColumnStep(const char* count) {
   const std::optional<uint64_t> steps = ParseWholeNumber(count, kMostSteps);
   if (!steps) {
     page::Refused("step= is a number of column steps, 0 to 100000000");
     return 2;
   }
-  static VirtualClock clock;
-  static EmulatedPc pc(clock);
-  machine = &pc;
-  {
-    ActiveMachine active(pc);
-    RunToColumnStep(pc, *steps);
-  }
-  Show(pc.CurrentScreen());
-  PresentNewest();
+  HoldStep(*steps);
   return 0;
 }
 
@@ -192,6 +286,10 @@ EMSCRIPTEN_KEEPALIVE double advert_retraces_shown() {
 int main(int argc, char** argv) {
   if (argc == 3 && std::string_view(argv[1]) == "--step") {
     return HoldColumnStep(argv[2]);
+  }
+  if (argc == 2 && std::string_view(argv[1]) == "--still") {
+    HoldStep(kStillStep);
+    page::WaitForPlay();
   }
   ShowLive();
   return 0;

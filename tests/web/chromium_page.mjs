@@ -1,27 +1,41 @@
 // What the page's tests and its measurements share: the site served as any
 // static server would, on a free port of this machine only, and the
-// system's Chromium, headless, started to fetch nothing on its own.
+// system's Chromium (or Firefox), headless, started to fetch nothing on its
+// own.
 
 import { spawnSync } from "node:child_process";
 import { existsSync, readFileSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import { extname, join, normalize, resolve } from "node:path";
+import { gzipSync } from "node:zlib";
 import puppeteer from "puppeteer-core";
 
 const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
 
-// Resolves to { origin, close } once the site in `dir` is served.
-export async function serveSite(dir) {
+// Resolves to { origin, close } once the site in `dir` is served. The files
+// named in `missing` are answered 404, as a server that lost them would;
+// those in `slow` (name: milliseconds) only after that long, as over a slow
+// link. With `gzip`, files go gzipped to a browser that takes them so, as
+// scripts/web sends them.
+export async function serveSite(dir, { missing = [], slow = {}, gzip = false } = {}) {
   const site = resolve(dir);
   const server = createServer((request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, "http://x").pathname));
     const file = join(site, path === "/" ? "index.html" : path);
-    if (!file.startsWith(site + "/") || !existsSync(file)) {
+    if (!file.startsWith(site + "/") || !existsSync(file) || missing.includes(path.slice(1))) {
       response.writeHead(404).end();
       return;
     }
-    response.writeHead(200, { "Content-Type": types[extname(file)] || "application/octet-stream" });
-    response.end(readFileSync(file));
+    setTimeout(() => {
+      const headers = { "Content-Type": types[extname(file)] || "application/octet-stream" };
+      let body = readFileSync(file);
+      if (gzip && (request.headers["accept-encoding"] || "").includes("gzip")) {
+        body = gzipSync(body, { level: 9 });
+        headers["Content-Encoding"] = "gzip";
+      }
+      response.writeHead(200, headers);
+      response.end(body);
+    }, slow[path.slice(1)] || 0);
   });
   await new Promise((done) => server.listen(0, "127.0.0.1", done));
   return { origin: `http://127.0.0.1:${server.address().port}`, close: () => server.close() };
@@ -47,8 +61,11 @@ function canSandbox() {
   return spawnSync("unshare", ["--user", "true"], { stdio: "ignore" }).status === 0;
 }
 
-export function launchChromium(executablePath) {
-  const args = ["--disable-gpu", "--no-first-run", "--disable-background-networking",
+export function launchChromium(executablePath, extraArgs = []) {
+  // No GPU here: WebGL goes through Chromium's software GL, asked for by
+  // name rather than fallen back to.
+  const args = [...extraArgs, "--disable-gpu", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+                "--no-first-run", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync", "--disable-extensions"];
   if (process.getuid?.() === 0) {
     args.push("--no-sandbox");  // Chromium refuses root otherwise
@@ -58,4 +75,20 @@ export function launchChromium(executablePath) {
     args.push("--no-sandbox");
   }
   return puppeteer.launch({ executablePath, headless: true, args });
+}
+
+// Firefox from FIREFOX or /usr/bin; null when there is none.
+export function findFirefox() {
+  if (process.env.FIREFOX) return process.env.FIREFOX;
+  for (const name of ["firefox-esr", "firefox"]) {
+    if (existsSync(join("/usr/bin", name))) return join("/usr/bin", name);
+  }
+  return null;
+}
+
+export function launchFirefox(executablePath, prefs = {}) {
+  const quiet = { "app.update.enabled": false, "browser.shell.checkDefaultBrowser": false,
+                  "network.captive-portal-service.enabled": false, "datareporting.policy.dataSubmissionEnabled": false };
+  return puppeteer.launch({ browser: "firefox", executablePath, headless: true,
+                            extraPrefsFirefox: { ...quiet, ...prefs } });
 }

@@ -1,19 +1,25 @@
 // The web page in the system's Chromium, headless, driven by puppeteer-core:
 // its pictures against the native advert's, a real key through to the text
 // screen, the rate of retraces, and a page that fetches only its own files
-// and logs no error.
+// and logs no error; then a table of the conditions a page meets (opened
+// from a file, no WebAssembly, no JavaScript, ...), each judged by what a
+// user sees, in Chromium and, where it is installed, Firefox.
 //
 //   node page_tests.mjs SITE_DIR ADVERT_DUMP ADVERT_RECORD
 //
-// CHROMIUM names the browser when it is not /usr/bin/chromium or on PATH.
+// CHROMIUM names the browser when it is not /usr/bin/chromium or on PATH;
+// FIREFOX names Firefox when it is not /usr/bin/firefox-esr (FIREFOX=none
+// leaves it out). ONLY=words runs only the cases whose names hold them.
 // Each case prints ok or FAIL with its name; the exit code is the number
 // of failures.
 
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
-import { findChromium, launchChromium, serveSite } from "./chromium_page.mjs";
+import { join, resolve } from "node:path";
+import { pathToFileURL } from "node:url";
+import { findChromium, findFirefox, launchChromium, launchFirefox, serveSite } from "./chromium_page.mjs";
+import { decodePng } from "./png.mjs";
 
 const [siteDir, advertDump, advertRecord] = process.argv.slice(2);
 if (!siteDir || !advertDump || !advertRecord) {
@@ -33,10 +39,39 @@ const server = await serveSite(siteDir);
 const origin = server.origin;
 const browser = await launchChromium(chromium);
 
+// A browser without WebGL, where the page draws through the canvas's 2D
+// context the pixels of the program's own scaler, which the cases below
+// read back.
+const kNoWebGl = `{
+  const get = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+    return /webgl/.test(type) ? null : get.call(this, type, ...rest);
+  };
+}`;
+
+// Here WebGL is Chromium's software GL, which the page leaves alone as
+// too slow; the WebGL cases take it as if it were a GPU's.
+const kSoftwareGlTaken = `{
+  const get = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (type, options) {
+    return get.call(this, type, /webgl/.test(type) ? { ...options, failIfMajorPerformanceCaveat: false } : options);
+  };
+  const extension = WebGLRenderingContext.prototype.getExtension;
+  WebGLRenderingContext.prototype.getExtension = function (name) {
+    return name === "WEBGL_debug_renderer_info" ? null : extension.call(this, name);
+  };
+}`;
+
 const problems = [];  // console errors and foreign requests, from every page
-async function open(query, viewport = { width: 1280, height: 960 }) {
+async function open(query, viewport = { width: 1280, height: 960 }, { webGl = false } = {}) {
   const page = await browser.newPage();
-  page.on("console", (m) => { if (m.type() === "error" || m.type() === "warn") problems.push(`console ${m.type()}: ${m.text()}`); });
+  await page.evaluateOnNewDocument(webGl ? kSoftwareGlTaken : kNoWebGl);
+  // The GL driver's notes on the screenshots' read-backs are the browser's, not the page's.
+  page.on("console", (m) => {
+    if ((m.type() === "error" || m.type() === "warn") && !m.text().includes("GL Driver Message")) {
+      problems.push(`console ${m.type()}: ${m.text()}`);
+    }
+  });
   page.on("pageerror", (e) => problems.push(`page error: ${e.message}`));
   page.on("request", (r) => { if (!r.url().startsWith(origin + "/")) problems.push(`request for ${r.url()}`); });
   page.on("requestfailed", (r) => problems.push(`failed request for ${r.url()}`));
@@ -48,6 +83,11 @@ async function open(query, viewport = { width: 1280, height: 960 }) {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// What a user sees: the screenshot (and, further down, the visible text).
+async function screenshot(page) {
+  return decodePng(Buffer.from(await page.screenshot({ encoding: "base64" }), "base64"));
+}
+
 // The native picture after N column steps, as RGBA.
 function nativePicture(steps) {
   const dump = execFileSync(advertDump, [String(steps)]);
@@ -58,6 +98,20 @@ function nativePicture(steps) {
     rgba.set([level(dump[e]), level(dump[e + 1]), level(dump[e + 2]), 255], 4 * i);
   }
   return rgba;
+}
+
+// The native closing lines, as text with line feeds.
+let closingLines = null;
+function nativeClosingLines() {
+  if (closingLines !== null) return closingLines;
+  const dir = mkdtempSync(join(tmpdir(), "advert-web-"));
+  try {
+    execFileSync(advertRecord, ["--key-at-step", "5", "--closing-lines", join(dir, "lines"), join(dir, "run.raw")]);
+    closingLines = execFileSync("python3", ["-c", "import sys; sys.stdout.write(open(sys.argv[1], 'rb').read().decode('cp437').replace('\\r', ''))", join(dir, "lines")]).toString();
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+  return closingLines;
 }
 
 function firstDifference(a, b, width) {
@@ -72,6 +126,7 @@ function firstDifference(a, b, width) {
 
 let failures = 0;
 async function check(name, body) {
+  if (process.env.ONLY && !name.includes(process.env.ONLY)) return;  // ONLY=words runs those cases alone
   try {
     await body();
     console.log(`ok   ${name}`);
@@ -115,6 +170,24 @@ for (const [n, steps] of [0, 100, 1160, 1460, 1904].entries()) {
       }
     }
     await page.close();
+  });
+}
+
+// The GPU's picture is the software scaler's, pixel for pixel, at a size
+// that blends seams both ways and at one of whole multiples.
+for (const viewport of [{ width: 1366, height: 768 }, { width: 1600, height: 1200 }]) {
+  await check(`WebGL at ${viewport.width} x ${viewport.height}: the same picture as the software scaler`, async () => {
+    for (const steps of [100, 1160]) {
+      const gpu = await open(`?step=${steps}`, viewport, { webGl: true });
+      expect(await gpu.evaluate(() => advertPage.scalesItself()), "the page has no WebGL here");
+      const soft = await open(`?step=${steps}`, viewport);
+      expect(!(await soft.evaluate(() => advertPage.scalesItself())), "the page without WebGL still scales itself");
+      const [a, b] = [await screenshot(gpu), await screenshot(soft)];
+      const difference = firstDifference(a.rgba, b.rgba, a.width);
+      expect(difference === null, `step ${steps}: ${difference} (WebGL against the scaler)`);
+      await gpu.close();
+      await soft.close();
+    }
   });
 }
 
@@ -168,15 +241,9 @@ await check("a key: the fade-out, then the text screen with the native closing l
   const atEnd = await page.evaluate(() => Module._advert_newest_retrace());
   expect(atEnd - atKey >= 64, `the run ended ${atEnd - atKey} retraces after the key`);
 
-  const dir = mkdtempSync(join(tmpdir(), "advert-web-"));
-  try {
-    execFileSync(advertRecord, ["--key-at-step", "5", "--closing-lines", join(dir, "lines"), join(dir, "run.raw")]);
-    const native = execFileSync("python3", ["-c", "import sys; sys.stdout.write(open(sys.argv[1], 'rb').read().decode('cp437').replace('\\r', ''))", join(dir, "lines")]).toString();
-    const shown = await page.$eval("#closing-lines", (e) => e.textContent);
-    expect(shown === native, `the page shows ${JSON.stringify(shown)}, the advert writes ${JSON.stringify(native)}`);
-  } finally {
-    rmSync(dir, { recursive: true, force: true });
-  }
+  const native = nativeClosingLines();
+  const shown = await page.$eval("#closing-lines", (e) => e.textContent);
+  expect(shown === native, `the page shows ${JSON.stringify(shown)}, the advert writes ${JSON.stringify(native)}`);
 
   // The text screen at 1280 x 960: each of its 25 rows is 38.4 pixels
   // high. The two lines in light grey on rows 0 and 1; below them nothing
@@ -226,6 +293,220 @@ await check("the page logs no error and fetches nothing but its own files", asyn
   expect(problems.length === 0, problems.join("; "));
 });
 
+const visibleText = (page) => page.evaluate(() => document.body.innerText);
+
+// The screenshot of a page of 800 x 600 at two device pixels to one is
+// the native picture after `steps` column steps, each pixel 5 x 6, but
+// where the page's controls and bars stand over it.
+const kShotViewport = { width: 800, height: 600, deviceScaleFactor: 2 };
+async function showsNativeStep(page, steps) {
+  const shot = await screenshot(page);
+  expect(shot.width === 1600 && shot.height === 1200, `a screenshot of ${shot.width} x ${shot.height}`);
+  const over = await page.$$eval("#controls, #still, #after", (all) => all.flatMap((e) => {
+    const r = e.getBoundingClientRect();
+    return getComputedStyle(e).opacity === "0" || r.width === 0
+      ? [] : [[Math.floor(r.left), Math.floor(r.top), Math.ceil(r.right), Math.ceil(r.bottom)]];
+  }));
+  const covered = (x, y) => over.some((b) => x >= 2 * b[0] && x < 2 * b[2] && y >= 2 * b[1] && y < 2 * b[3]);
+  const native = nativePicture(steps);
+  for (let y = 0; y < 1200; ++y) {
+    for (let x = 0; x < 1600; ++x) {
+      if (covered(x, y)) continue;
+      const at = (y * 1600 + x) * 4, want = (Math.floor(y / 6) * 320 + Math.floor(x / 5)) * 4;
+      for (let c = 0; c < 3; ++c) {
+        if (shot.rgba[at + c] !== native[want + c]) {
+          throw new Error(`the screen at (${x}, ${y}) is ${shot.rgba.slice(at, at + 3)}, ` +
+                          `not ${native.slice(want, want + 3)}`);
+        }
+      }
+    }
+  }
+}
+
+// The page says why in its own words, the closing lines below to read.
+async function saysWhy(page, words) {
+  const text = await visibleText(page);
+  expect(text.includes(words), `the page says ${JSON.stringify(text)}`);
+  for (const line of nativeClosingLines().trim().split("\n")) {
+    expect(text.includes(line), `the closing line ${JSON.stringify(line)} is not on the page: ${JSON.stringify(text)}`);
+  }
+}
+
+const shown = (id) => `document.getElementById("${id}").classList.contains("shown")`;
+const focusedText = (page) => page.evaluate(() => document.activeElement.textContent);
+
+// A key ends the run; then the browser has its keys again, "Watch again"
+// has the focus, the canvas says what it shows, and the button plays it.
+async function keysAfterTheEnd(page) {
+  await page.waitForFunction(() => advertPage.timing.firstPicture !== null, { timeout: 10000 });
+  await sleep(500);
+  await page.keyboard.press("KeyQ");
+  await page.waitForFunction(shown("after"), { timeout: 5000 });
+  expect(await focusedText(page) === "Watch again", `the focus is on ${JSON.stringify(await focusedText(page))}`);
+  const label = await page.$eval("#screen", (e) => e.getAttribute("aria-label"));
+  expect(label.includes("text screen") && !label.includes("Press"), `the picture is labelled ${JSON.stringify(label)}`);
+  await page.evaluate(() => {
+    window.cancelled = [];
+    window.addEventListener("keydown", (e) => setTimeout(() => e.defaultPrevented && cancelled.push(e.key)));
+  });
+  for (const key of ["Escape", "ArrowDown", "PageDown", "Home", "KeyA", "Tab"]) await page.keyboard.press(key);
+  await sleep(100);
+  const cancelled = await page.evaluate(() => cancelled);
+  expect(cancelled.length === 0, `the page cancelled ${cancelled.join(", ")}`);
+  expect(await focusedText(page) !== "Watch again", "Tab left the focus on Watch again");
+  await Promise.all([page.waitForNavigation({ waitUntil: "load" }), page.click("#again")]);
+  await page.waitForFunction(() => advertPage.timing.firstPicture !== null && !document.getElementById("after").classList.contains("shown"),
+                             { timeout: 10000 });
+}
+
+// Less motion asked for: the page holds a still picture, the same a while
+// later, with a button that plays the advert.
+async function stillUntilPlayed(page) {
+  await page.waitForFunction(() => advertPage.timing.firstPicture !== null, { timeout: 10000 });
+  await showsNativeStep(page, 1160);
+  await sleep(1000);
+  await showsNativeStep(page, 1160);
+  expect(await focusedText(page) === "Play the advert", `the focus is on ${JSON.stringify(await focusedText(page))}`);
+  expect((await visibleText(page)).includes("less motion"), "the page does not say why it is still");
+  await page.click("#play");
+  await sleep(1500);
+  const first = await screenshot(page);
+  await sleep(300);
+  const second = await screenshot(page);
+  expect(firstDifference(first.rgba, second.rgba, first.width) !== null, "the picture did not move after Play");
+  expect(!(await visibleText(page)).includes("less motion"), "the still's bar stayed after Play");
+}
+
+// On a slow link: a word that the page is loading, and a key pressed
+// before the first picture ends the advert once it runs.
+async function keyBeforeTheFirstPicture(page) {
+  await sleep(700);
+  expect(await page.evaluate(() => advertPage.timing.firstPicture === null), "the picture came before the key");
+  expect((await visibleText(page)).includes("Loading"), "the page gives no sign of loading");
+  await page.keyboard.press("KeyQ");
+  await page.waitForFunction(shown("after"), { timeout: 10000 });
+  const text = await visibleText(page);
+  expect(text.includes(nativeClosingLines().split("\n")[0]), `the page says ${JSON.stringify(text)}`);
+  expect(!text.includes("Loading"), "the loading sign stayed");
+}
+
+// Two device pixels to one where there was one, with no resize: the canvas
+// follows, as sharp as ever.
+async function followsThePixelRatio(page) {
+  await page.waitForFunction(() => advertPage.timing.firstPicture !== null, { timeout: 10000 });
+  await page.setViewport(kShotViewport);
+  await sleep(500);
+  await showsNativeStep(page, 1160);
+}
+
+// The focus ring shows where the keys go: around Watch again after the end.
+async function ringAroundWatchAgain(page) {
+  await page.waitForFunction(() => advertPage.timing.firstPicture !== null, { timeout: 10000 });
+  await page.keyboard.press("KeyQ");
+  await page.waitForFunction(shown("after"), { timeout: 5000 });
+  await sleep(300);
+  const box = await page.$eval("#again", (e) => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; });
+  const shot = await screenshot(page);
+  let ring = 0;
+  for (let y = Math.floor(box[1]) - 6; y < box[3] + 6; ++y) {
+    for (let x = Math.floor(box[0]) - 6; x < box[2] + 6; ++x) {
+      const at = (y * shot.width + x) * 4;
+      ring += shot.rgba[at] === 0x88 && shot.rgba[at + 1] === 0xcc && shot.rgba[at + 2] === 0xff;
+    }
+  }
+  expect(ring > 2 * (box[2] - box[0]), `${ring} pixels of the focus ring around Watch again`);
+}
+
+// On a phone the closing lines keep to one line each.
+async function linesWholeOnAPhone(page) {
+  await page.waitForFunction(() => advertPage.timing.firstPicture !== null, { timeout: 10000 });
+  await page.tap("#screen");
+  await page.waitForFunction(shown("after"), { timeout: 5000 });
+  const lines = await page.$eval("#closing-lines", (e) => {
+    const range = document.createRange();
+    range.selectNodeContents(e);
+    const rects = [...range.getClientRects()];
+    return { tops: new Set(rects.map((r) => Math.round(r.top))).size, right: Math.max(...rects.map((r) => r.right)) };
+  });
+  const expected = nativeClosingLines().trim().split("\n").length;
+  expect(lines.tops === expected, `the ${expected} closing lines take ${lines.tops} lines`);
+  expect(lines.right <= 390, `the lines reach ${lines.right} px on a screen of 390`);
+}
+
+const missingServer = await serveSite(siteDir, { missing: ["advert.wasm"] });
+const slowServer = await serveSite(siteDir, { slow: { "advert.wasm": 1500 } });
+const fileUrl = (query) => pathToFileURL(join(resolve(siteDir), "index.html")).href + query;
+
+// Each condition: how the page is opened (address, scripts run before the
+// page's, whether JavaScript runs, a browser of its own with other flags)
+// and what the user then sees.
+const conditions = [
+  { name: "opened from a file, the picture is there",
+    url: async () => fileUrl("?step=1160"), viewport: kShotViewport,
+    see: async (page) => {
+      await page.waitForFunction(() => advertPage.timing.firstPicture !== null, { timeout: 10000 });
+      await showsNativeStep(page, 1160);
+    } },
+  { name: "with WebAssembly removed, the page says so",
+    url: async () => `${origin}/`, before: "delete globalThis.WebAssembly;",
+    see: (page) => saysWhy(page, "WebAssembly") },
+  { name: "with WebAssembly turned off in the browser, the page says so",
+    url: async () => `${origin}/`, chromiumArgs: ["--js-flags=--jitless"],
+    firefoxPrefs: { "javascript.options.wasm": false },
+    see: (page) => saysWhy(page, "WebAssembly") },
+  { name: "without JavaScript, the page says so",
+    url: async () => `${origin}/`, chromiumArgs: ["--blink-settings=scriptEnabled=false"],
+    firefoxPrefs: { "javascript.enabled": false },
+    see: (page) => saysWhy(page, "JavaScript") },
+  { name: "when the program does not load, the page says so",
+    url: async () => `${missingServer.origin}/`,
+    see: (page) => saysWhy(page, "did not load") },
+  { name: "with less motion asked for, a still picture until Play",
+    url: async () => `${origin}/`, viewport: kShotViewport,
+    chromiumArgs: ["--force-prefers-reduced-motion"], firefoxPrefs: { "ui.prefersReducedMotion": 1 },
+    see: stillUntilPlayed },
+  { name: "a key before the first picture is kept and ends the advert",
+    url: async () => `${slowServer.origin}/`, waitUntil: "domcontentloaded", see: keyBeforeTheFirstPicture },
+  { name: "a change of device pixel ratio is followed",
+    url: async () => `${origin}/?step=1160`, viewport: { ...kShotViewport, deviceScaleFactor: 1 },
+    see: followsThePixelRatio },
+  { name: "a focus ring shows around Watch again",
+    url: async () => `${origin}/`, see: ringAroundWatchAgain },
+  { name: "on a phone each closing line is one line",
+    url: async () => `${origin}/`, viewport: { width: 390, height: 844, isMobile: true, hasTouch: true },
+    see: linesWholeOnAPhone },
+  { name: "after the end, the keys are the browser's and Watch again has the focus",
+    url: async () => `${origin}/`, see: keysAfterTheEnd },
+];
+
+const browsers = [{ name: "Chromium", launch: (c) => launchChromium(chromium, c.chromiumArgs || []) }];
+const firefox = process.env.FIREFOX === "none" ? null : findFirefox();
+if (firefox !== null) browsers.push({ name: "Firefox", launch: (c) => launchFirefox(firefox, c.firefoxPrefs || {}) });
+
+for (const b of browsers) {
+  let shared = null;
+  for (const c of conditions) {
+    await check(`${b.name}: ${c.name}`, async () => {
+      const own = (b.name === "Chromium" ? c.chromiumArgs : c.firefoxPrefs) !== undefined;
+      const instance = own ? await b.launch(c) : (shared ??= await b.launch({}));
+      try {
+        const page = await instance.newPage();
+        if (c.before) await page.evaluateOnNewDocument(c.before);
+        await page.setViewport(c.viewport || { width: 1280, height: 960 });
+        await page.goto(await c.url(), { waitUntil: c.waitUntil || "load" });
+        if (!c.waitUntil) await sleep(300);
+        await c.see(page);
+        await page.close();
+      } finally {
+        if (own) await instance.close();
+      }
+    });
+  }
+  if (shared) await shared.close();
+}
+
+missingServer.close();
+slowServer.close();
 await browser.close();
 server.close();
 process.exit(failures);

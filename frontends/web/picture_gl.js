@@ -1,0 +1,135 @@
+// The page's picture through WebGL: the program hands over only the
+// source picture's palette indices, its 256 colours and, when the size
+// changes, the scaler's taps for each column and row; the GPU scales, by
+// the very arithmetic of the software scaler (frontends/render), so the
+// picture is the same pixel for pixel. Null where the browser has no WebGL,
+// or only a software one (which spends far more drawing each frame than
+// the program's own scaler): the page then draws through the canvas's 2D
+// context, on the canvas that then has the id "screen".
+"use strict";
+
+const kGlOptions = { alpha: false, antialias: false, depth: false, stencil: false,
+                     premultipliedAlpha: false, failIfMajorPerformanceCaveat: true };
+
+function makeGlPicture(canvas) {
+  const gl = canvas.getContext("webgl", kGlOptions);
+  if (gl === null) return null;
+  // A browser that draws WebGL in software may not count it a caveat. A
+  // canvas that once gave WebGL gives no 2D context: a fresh one takes
+  // its place.
+  const info = gl.getExtension("WEBGL_debug_renderer_info");
+  if (info && /SwiftShader|llvmpipe|softpipe|software/i.test(gl.getParameter(info.UNMASKED_RENDERER_WEBGL))) {
+    gl.getExtension("WEBGL_lose_context")?.loseContext();
+    canvas.replaceWith(canvas.cloneNode(false));
+    return null;
+  }
+
+  const vertexShader = `
+attribute vec2 corner;
+void main() { gl_Position = vec4(corner, 0.0, 1.0); }`;
+  // A tap texel holds the first source pixel in red (low byte) and green
+  // (high byte), the step to the second (0 or 1) in blue, and the second's
+  // weight out of 256 in alpha. All arithmetic is on whole numbers below
+  // 2^24, which floats hold exactly: across first, then down, each blend
+  // truncated, as the software scaler does.
+  const fragmentShader = `
+precision highp float;
+uniform sampler2D indices;
+uniform sampler2D palette;
+uniform sampler2D columns;
+uniform sampler2D rows;
+uniform vec2 origin;  // the picture's lower left corner, in canvas pixels
+uniform vec2 size;    // the picture's size
+uniform vec2 source;  // the source picture's size
+
+vec4 Tap(sampler2D taps, float i, float n) {
+  return floor(texture2D(taps, vec2((i + 0.5) / n, 0.5)) * 255.0 + 0.5);
+}
+
+vec3 Colour(float x, float y) {
+  float index = floor(texture2D(indices, (vec2(x, y) + 0.5) / source).r * 255.0 + 0.5);
+  return floor(texture2D(palette, vec2((index + 0.5) / 256.0, 0.5)).rgb * 255.0 + 0.5);
+}
+
+vec3 Blend(vec3 a, vec3 b, float weight) {
+  return floor((a * (256.0 - weight) + b * weight) / 256.0);
+}
+
+void main() {
+  float x = floor(gl_FragCoord.x - origin.x);
+  float y = size.y - 1.0 - floor(gl_FragCoord.y - origin.y);
+  vec4 across = Tap(columns, x, size.x);
+  vec4 down = Tap(rows, y, size.y);
+  float x0 = across.r + 256.0 * across.g, x1 = x0 + across.b;
+  float y0 = down.r + 256.0 * down.g, y1 = y0 + down.b;
+  vec3 top = Blend(Colour(x0, y0), Colour(x1, y0), across.a);
+  vec3 bottom = Blend(Colour(x0, y1), Colour(x1, y1), across.a);
+  gl_FragColor = vec4(Blend(top, bottom, down.a) / 255.0, 1.0);
+}`;
+
+  function compile(type, text) {
+    const shader = gl.createShader(type);
+    gl.shaderSource(shader, text);
+    gl.compileShader(shader);
+    return shader;
+  }
+  const program = gl.createProgram();
+  gl.attachShader(program, compile(gl.VERTEX_SHADER, vertexShader));
+  gl.attachShader(program, compile(gl.FRAGMENT_SHADER, fragmentShader));
+  gl.bindAttribLocation(program, 0, "corner");
+  gl.linkProgram(program);
+  if (!gl.getProgramParameter(program, gl.LINK_STATUS)) return null;
+  gl.useProgram(program);
+
+  gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
+  gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 1, -1, -1, 1, 1, 1]), gl.STATIC_DRAW);
+  gl.enableVertexAttribArray(0);
+  gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
+  gl.pixelStorei(gl.UNPACK_ALIGNMENT, 1);
+
+  const names = ["indices", "palette", "columns", "rows"];
+  const textures = names.map((name, unit) => {
+    const texture = gl.createTexture();
+    gl.activeTexture(gl.TEXTURE0 + unit);
+    gl.bindTexture(gl.TEXTURE_2D, texture);
+    for (const p of [gl.TEXTURE_MIN_FILTER, gl.TEXTURE_MAG_FILTER]) gl.texParameteri(gl.TEXTURE_2D, p, gl.NEAREST);
+    for (const p of [gl.TEXTURE_WRAP_S, gl.TEXTURE_WRAP_T]) gl.texParameteri(gl.TEXTURE_2D, p, gl.CLAMP_TO_EDGE);
+    gl.uniform1i(gl.getUniformLocation(program, name), unit);
+    return texture;
+  });
+  const uniform = (name) => gl.getUniformLocation(program, name);
+  const origin = uniform("origin"), size = uniform("size"), source = uniform("source");
+  let rect = null;
+
+  function upload(unit, format, w, h, data) {
+    gl.activeTexture(gl.TEXTURE0 + unit);
+    gl.bindTexture(gl.TEXTURE_2D, textures[unit]);
+    gl.texImage2D(gl.TEXTURE_2D, 0, format, w, h, 0, format, gl.UNSIGNED_BYTE, data);
+  }
+
+  return {
+    // The picture's place in the canvas and the taps of its columns and
+    // rows (4 bytes each), for a source of sourceW x sourceH.
+    plan(x, y, w, h, columns, rows, sourceW, sourceH) {
+      rect = { x, y, w, h };
+      upload(2, gl.RGBA, w, 1, columns);
+      upload(3, gl.RGBA, h, 1, rows);
+      gl.uniform2f(origin, x, canvas.height - y - h);
+      gl.uniform2f(size, w, h);
+      gl.uniform2f(source, sourceW, sourceH);
+    },
+    // One picture: the source's indices and its 256 colours as RGBA.
+    draw(indices, sourceW, sourceH, colours) {
+      upload(0, gl.LUMINANCE, sourceW, sourceH, indices);
+      upload(1, gl.RGBA, 256, 1, colours);
+      gl.viewport(0, 0, canvas.width, canvas.height);
+      gl.disable(gl.SCISSOR_TEST);
+      gl.clearColor(0, 0, 0, 1);
+      gl.clear(gl.COLOR_BUFFER_BIT);
+      if (rect === null) return;
+      gl.enable(gl.SCISSOR_TEST);
+      gl.scissor(rect.x, canvas.height - rect.y - rect.h, rect.w, rect.h);
+      gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
+    },
+  };
+}
