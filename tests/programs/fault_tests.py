@@ -291,12 +291,20 @@ def terminal_stalled(ctx, number, moment):
     before = termios.tcgetattr(slave)
     if moment == "start-up":
         filler = os.open(os.ttyname(slave), os.O_WRONLY | os.O_NONBLOCK | os.O_NOCTTY)
-        for size in (1024, 1):  # to the brim, so that its very first write waits
-            try:
-                while True:
-                    os.write(filler, b"x" * size)
-            except BlockingIOError:
-                pass
+        # To the brim, so that its very first write waits. The kernel moves
+        # what was written on to the other side a moment later, which can
+        # make room again: filled until rounds a moment apart take nothing.
+        idle_rounds = 0
+        while idle_rounds < 3:
+            taken = 0
+            for size in (1024, 1):
+                try:
+                    while True:
+                        taken += os.write(filler, b"x" * size)
+                except BlockingIOError:
+                    pass
+            idle_rounds = idle_rounds + 1 if taken == 0 else 0
+            time.sleep(0.05)
         os.close(filler)
     proc = subprocess.Popen([ctx["advert"], "--terminal"],
                             env=without_a_display(TERM="xterm-256color"),
