@@ -94,6 +94,18 @@ PictureRect FitPicture(int windowW, int windowH) {
   return PictureRect{(windowW - w) / 2, (windowH - h) / 2, w, h};
 }
 
+std::vector<uint8_t> PictureScaler::TapTexels(const std::vector<Tap>& taps) {
+  std::vector<uint8_t> texels;
+  texels.reserve(taps.size() * 4);
+  for (const Tap& t : taps) {
+    texels.push_back(static_cast<uint8_t>(t.first & 0xFF));
+    texels.push_back(static_cast<uint8_t>(t.first >> 8));
+    texels.push_back(static_cast<uint8_t>(t.second - t.first));
+    texels.push_back(static_cast<uint8_t>(t.weight));
+  }
+  return texels;
+}
+
 std::vector<PictureScaler::Tap> PictureScaler::PlanAxis(int source, int destination) {
   const int factor = std::max(1, destination / source);
   const int enlarged = source * factor;

@@ -47,6 +47,10 @@ class PictureScaler {
     uint16_t weight;
   };
   static std::vector<Tap> PlanAxis(int source, int destination);
+  // One axis's taps as 8-bit RGBA texels, as the GPU paths' shaders (the
+  // window's and the page's) read them: the first source pixel's low and
+  // high byte, the step to the second, the weight.
+  static std::vector<uint8_t> TapTexels(const std::vector<Tap>& taps);
 
  private:
   int sourceW_ = kScreenWidth;

@@ -138,19 +138,6 @@ unsigned Compile(const GlFunctions& gl, GLenum type, const char* text, std::stri
   return shader;
 }
 
-// The taps of one axis as texels (see the shader).
-std::vector<uint8_t> TapTexels(const std::vector<PictureScaler::Tap>& taps) {
-  std::vector<uint8_t> texels;
-  texels.reserve(taps.size() * 4);
-  for (const PictureScaler::Tap& t : taps) {
-    texels.push_back(static_cast<uint8_t>(t.first & 0xFF));
-    texels.push_back(static_cast<uint8_t>(t.first >> 8));
-    texels.push_back(static_cast<uint8_t>(t.second - t.first));
-    texels.push_back(static_cast<uint8_t>(t.weight));
-  }
-  return texels;
-}
-
 }  // namespace
 
 std::unique_ptr<GlPresenter> GlPresenter::Create(SDL_Window* window, std::string& renderer,
@@ -253,8 +240,10 @@ bool GlPresenter::Replan() {
   if (rect_.w > largest || rect_.h > largest) {
     return false;
   }
-  const std::vector<uint8_t> across = TapTexels(PictureScaler::PlanAxis(kScreenWidth, rect_.w));
-  const std::vector<uint8_t> down = TapTexels(PictureScaler::PlanAxis(kScreenHeight, rect_.h));
+  const std::vector<uint8_t> across =
+      PictureScaler::TapTexels(PictureScaler::PlanAxis(kScreenWidth, rect_.w));
+  const std::vector<uint8_t> down =
+      PictureScaler::TapTexels(PictureScaler::PlanAxis(kScreenHeight, rect_.h));
   gl_->ActiveTexture(GL_TEXTURE2);
   gl_->TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, rect_.w, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                   across.data());

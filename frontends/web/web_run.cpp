@@ -86,18 +86,6 @@ struct GpuPlan {
 GpuPlan gpuPlan;
 int scalesItself = -1;  // not asked yet
 
-std::vector<uint8_t> TapTexels(const std::vector<PictureScaler::Tap>& taps) {
-  std::vector<uint8_t> texels;
-  texels.reserve(taps.size() * 4);
-  for (const PictureScaler::Tap& t : taps) {
-    texels.push_back(static_cast<uint8_t>(t.first & 0xFF));
-    texels.push_back(static_cast<uint8_t>(t.first >> 8));
-    texels.push_back(static_cast<uint8_t>(t.second - t.first));
-    texels.push_back(static_cast<uint8_t>(t.weight));
-  }
-  return texels;
-}
-
 void PresentSource() {
   const int sw = picture.SourceWidth();
   const int sh = picture.SourceHeight();
@@ -105,8 +93,9 @@ void PresentSource() {
       gpuPlan.sourceH != sh) {
     gpuPlan = GpuPlan{canvasW, canvasH, sw, sh};
     const PictureRect rect = FitPicture(canvasW, canvasH);
-    const std::vector<uint8_t> columns = TapTexels(PictureScaler::PlanAxis(sw, rect.w));
-    const std::vector<uint8_t> rows = TapTexels(PictureScaler::PlanAxis(sh, rect.h));
+    const std::vector<uint8_t> columns =
+        PictureScaler::TapTexels(PictureScaler::PlanAxis(sw, rect.w));
+    const std::vector<uint8_t> rows = PictureScaler::TapTexels(PictureScaler::PlanAxis(sh, rect.h));
     page::PlanScaling(canvasW, canvasH, rect, columns.data(), rows.data(), sw, sh);
   }
   std::array<uint8_t, 4 * kPaletteEntries> colours{};
