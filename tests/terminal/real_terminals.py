@@ -206,8 +206,10 @@ def in_terminal(advert, terminal, mode, args="", inside="", lang="C.UTF-8"):
     def run():
         if shutil.which(EXECUTABLE[terminal]) is None:
             raise Skip("%s is not installed" % terminal)
-        if inside and shutil.which(inside.split()[0]) is None:
-            raise Skip("%s is not installed" % inside.split()[0])
+        # The program `inside` runs, past env and its settings.
+        program = next((word for word in inside.split() if word != "env" and "=" not in word), "")
+        if program and shutil.which(program) is None:
+            raise Skip("%s is not installed" % program)
         work = tempfile.mkdtemp(prefix="advert-real-")
         w = lambda name: shlex.quote(os.path.join(work, name))  # noqa: E731
         line = "%s %s --terminal %s" % (inside, shlex.quote(advert), args)

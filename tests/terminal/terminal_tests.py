@@ -95,7 +95,8 @@ class Tmux:
 
     def file(self, name):
         path = os.path.join(self.work, name)
-        check(wait_until(lambda: os.path.exists(path), HANG), "%s never appeared" % name)
+        if not wait_until(lambda: os.path.exists(path), HANG):
+            raise Failure("%s never appeared; the screen shows:\n%s" % (name, self.screen()))
         time.sleep(0.1)
         with open(path) as f:
             return f.read().strip()
