@@ -211,6 +211,42 @@ void Take(const TerminalReply& reply, TerminalAnswers& answers) {
   }
 }
 
+// Reads what the terminal sends until `deadline`, each piece through
+// `input`; false once the deadline has passed or the terminal is gone. A
+// signal meanwhile (the terminal's window settling into its size, which
+// sends SIGWINCH just as the answers are on their way) interrupts the wait
+// but ends nothing: the answers still come, and the deadline bounds it.
+bool ReadAnswers(TerminalInput& input, std::chrono::steady_clock::time_point deadline,
+                 std::string& keys, std::vector<TerminalReply>& replies) {
+  for (;;) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+            .count();
+    if (left <= 0) {
+      return false;
+    }
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    const int ready = poll(&p, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) {
+      continue;
+    }
+    if (ready <= 0) {
+      return false;
+    }
+    uint8_t buffer[1024];
+    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      return false;
+    }
+    replies.clear();
+    input.Feed(buffer, static_cast<size_t>(n), TerminalNow(), keys, replies);
+    return true;
+  }
+}
+
 }  // namespace
 
 TerminalInput::Moment TerminalNow() {
@@ -268,20 +304,7 @@ TerminalAnswers TerminalDevice::Ask(TerminalInput& input, int timeoutMs, bool as
   }
   std::vector<TerminalReply> replies;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!answers.answered) {
-    const auto now = std::chrono::steady_clock::now();
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
-    pollfd p{STDIN_FILENO, POLLIN, 0};
-    if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) {
-      break;
-    }
-    uint8_t buffer[256];
-    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-    if (n <= 0) {
-      break;
-    }
-    replies.clear();
-    input.Feed(buffer, static_cast<size_t>(n), TerminalNow(), keys, replies);
+  while (!answers.answered && ReadAnswers(input, deadline, keys, replies)) {
     for (const TerminalReply& reply : replies) {
       Take(reply, answers);
     }
@@ -302,21 +325,7 @@ void TerminalDevice::PaletteWillChange(TerminalInput& input, int timeoutMs, std:
   bool done = false;
   std::vector<TerminalReply> replies;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!done) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          deadline - std::chrono::steady_clock::now())
-                          .count();
-    pollfd p{STDIN_FILENO, POLLIN, 0};
-    if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) {
-      break;
-    }
-    uint8_t buffer[1024];
-    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-    if (n <= 0) {
-      break;
-    }
-    replies.clear();
-    input.Feed(buffer, static_cast<size_t>(n), TerminalNow(), keys, replies);
+  while (!done && ReadAnswers(input, deadline, keys, replies)) {
     for (const TerminalReply& reply : replies) {
       done = done || reply.kind == TerminalReplyKind::kDeviceAttributes;
       if (reply.kind != TerminalReplyKind::kPaletteColor) {
