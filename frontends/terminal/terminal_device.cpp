@@ -51,8 +51,41 @@ struct SavedTerminal {
   volatile sig_atomic_t entered;
   volatile sig_atomic_t raw;  // the settings are changed, until put back
   volatile sig_atomic_t paletteMode;
+  // A question about the cursor has gone whose answer has not come.
+  volatile sig_atomic_t answerDue;
 };
-SavedTerminal saved{{}, 0, 0, 0, 0};
+SavedTerminal saved{{}, 0, 0, 0, 0, 0};
+
+// How long the way out waits for an answer still due.
+constexpr int kLastAnswerWaitMs = 300;
+
+// An answer still on its way would come after the advert has gone, to
+// the shell, and in the terminal's own settings be shown and taken as
+// typed: it is waited for and read while the settings are still the
+// advert's. What else comes meanwhile goes with it, as leaving drops
+// what was typed for the advert anyway. Async-signal-safe: poll and read.
+void TakeLastAnswer() {
+  if (saved.answerDue == 0) {
+    return;
+  }
+  saved.answerDue = 0;
+  int left = kLastAnswerWaitMs;
+  for (; left > 0; left -= 10) {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    if (poll(&p, 1, 10) <= 0) {
+      continue;
+    }
+    char buffer[256];
+    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n <= 0) {
+      return;
+    }
+    // A cursor report ends in R, after ESC [ row ; column.
+    if (std::memchr(buffer, 'R', static_cast<size_t>(n)) != nullptr) {
+      return;
+    }
+  }
+}
 
 // The palette as it was, as the bytes that set it back: each entry the
 // terminal told, and OSC 104 for those it did not (or the whole palette,
@@ -104,6 +137,7 @@ void RestoreTerminal() {
   saved.entered = 0;
   // A signal may have come in the middle of a picture's write.
   fcntl(STDOUT_FILENO, F_SETFL, saved.outputFlags);
+  TakeLastAnswer();
   if (saved.paletteMode != 0) {
     SendPaletteBack(true);
   }
@@ -459,4 +493,8 @@ bool TerminalDevice::TakeResumed() {
   resumed = 0;
   Enter();
   return true;
+}
+
+void TerminalDevice::AnswerDue(bool due) {
+  saved.answerDue = due ? 1 : 0;
 }

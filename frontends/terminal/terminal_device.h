@@ -87,4 +87,9 @@ class TerminalDevice {
   // then the terminal has been entered again and wants a whole picture.
   bool TakeResized();
   bool TakeResumed();
+
+  // Whether a question about the cursor has gone unanswered: every way
+  // out waits a moment for its answer, so that it does not reach the
+  // shell. Called by the run as it asks and is answered.
+  void AnswerDue(bool due);
 };

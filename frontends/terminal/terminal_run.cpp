@@ -92,7 +92,9 @@ class TerminalShell final : public LiveShell {
       if (!asked && pacer_.AnswerDue()) {
         input_.ExpectCursorReport();
       }
+      terminal_.AnswerDue(pacer_.AnswerDue());
       AwaitAnswer();
+      terminal_.AnswerDue(pacer_.AnswerDue());
       terminal_.Leave();
       left_ = true;
     }
@@ -118,6 +120,7 @@ class TerminalShell final : public LiveShell {
       // picture before the stop would land on it out of place, and its
       // question may not have gone.
       pacer_.Drop();
+      terminal_.AnswerDue(false);
       redrawWanted_ = true;
     }
     if (terminal_.TakeResized()) {
@@ -162,6 +165,7 @@ class TerminalShell final : public LiveShell {
       if (n > 0) {
         if (pacer_.Sent(static_cast<size_t>(n), TerminalNow())) {
           input_.ExpectCursorReport();
+          terminal_.AnswerDue(true);
         }
         continue;
       }
@@ -186,6 +190,7 @@ class TerminalShell final : public LiveShell {
     for (const TerminalReply& reply : replies_) {
       if (reply.kind == TerminalReplyKind::kCursorPosition) {
         pacer_.Answered(now);
+        terminal_.AnswerDue(pacer_.AnswerDue());
       } else if (reply.kind == TerminalReplyKind::kDeviceAttributes) {
         pacer_.StartAsking();  // it answers after all, only late
       }
