@@ -90,6 +90,13 @@ bool LocaleNamesAnEncoding() {
   return names;
 }
 
+bool LocaleIsUtf8() {
+  const locale_t locale = UserLocale();
+  const bool utf8 = std::strcmp(nl_langinfo_l(CODESET, locale), "UTF-8") == 0;
+  freelocale(locale);
+  return utf8;
+}
+
 void TerminalDecodesUtf8() {
   terminalDecodesUtf8 = true;
 }

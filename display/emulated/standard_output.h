@@ -26,6 +26,9 @@ void WriteAll(int fd, const uint8_t* bytes, size_t count);
 // would go as '?'. The terminal front end then asks the terminal.
 bool LocaleNamesAnEncoding();
 
+// True where the user's locale encodes characters as UTF-8.
+bool LocaleIsUtf8();
+
 // The terminal, asked, decodes UTF-8: to it, the closing lines go so,
 // whatever the locale. Called before the closing lines, if at all.
 void TerminalDecodesUtf8();

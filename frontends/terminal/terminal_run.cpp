@@ -1,11 +1,7 @@
 #include "frontends/terminal/terminal_run.h"
 
-#include <langinfo.h>
-#include <locale.h>
-
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,18 +25,6 @@ constexpr int kAnswerTimeoutMs = 300;
 constexpr auto kPictureBudget = std::chrono::milliseconds(10);
 // How often the wait for the last answer before leaving looks again.
 constexpr int kAnswerPollMs = 20;
-
-// The locale's characters are UTF-8's, and the picture may be drawn in
-// half blocks.
-bool LocaleIsUtf8() {
-  const locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
-  if (locale == static_cast<locale_t>(nullptr)) {
-    return false;
-  }
-  const bool utf8 = std::strcmp(nl_langinfo_l(CODESET, locale), "UTF-8") == 0;
-  freelocale(locale);
-  return utf8;
-}
 
 // The terminal's part of the live run: each retrace, the newest picture
 // to the terminal as fast as it takes it, and its keys to the machine.
