@@ -16,7 +16,7 @@
 #include "display/emulated/emulated_pc.h"
 #include "display/emulated/vga_timing.h"
 #include "frontends/steps/column_steps.h"
-#include "frontends/terminal/cell_picture.h"
+#include "frontends/cells/cell_picture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "frontends/terminal/cell_layout.h"
+#include "frontends/cells/cell_layout.h"
 
 TEST(CellLayout, TheLargest43PictureThatFitsCentredInCells) {
   struct Case {

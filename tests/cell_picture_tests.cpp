@@ -13,8 +13,8 @@
 #include "advert/advert.h"
 #include "display/emulated/vga_dac.h"
 #include "frontends/steps/column_steps.h"
-#include "frontends/terminal/cell_picture.h"
-#include "frontends/terminal/terminal_colors.h"
+#include "frontends/cells/cell_picture.h"
+#include "frontends/cells/terminal_colors.h"
 #include "machine_fixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "frontends/terminal/color_choice.h"
+#include "frontends/cells/color_choice.h"
 
 namespace {
 

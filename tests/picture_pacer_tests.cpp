@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frontends/terminal/picture_pacer.h"
+#include "frontends/cells/picture_pacer.h"
 
 namespace {
 

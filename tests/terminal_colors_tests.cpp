@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "frontends/terminal/terminal_colors.h"
+#include "frontends/cells/terminal_colors.h"
 
 TEST(TerminalColors, TheCubeAndTheGreyRampAsEveryTerminalHasThem) {
   struct Case {

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "frontends/cells/terminal_questions.h"
 #include "frontends/keys/terminal_input.h"
 #include "frontends/terminal/terminal_device.h"
 
@@ -150,7 +151,7 @@ class AskedTerminal {
     terminal.Enter();
     TerminalInput input;
     std::string keys;
-    const TerminalAnswers answers = terminal.Ask(input, kPatienceMs, false, keys);
+    const TerminalAnswers answers = AskTerminal(terminal, input, kPatienceMs, false, keys);
     const std::string line = std::to_string(answers.cellWidth) + " " +
                              std::to_string(answers.cellHeight) + " " +
                              (answers.answered ? "1 " : "0 ") + answers.version + "\n";

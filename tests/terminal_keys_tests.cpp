@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "display/emulated/keyboard_bios.h"
-#include "frontends/terminal/terminal_keys.h"
+#include "frontends/keys/terminal_keys.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "frontends/terminal/color_mode.h"
+#include "frontends/cells/color_mode.h"
 
 enum class FrontEnd { kWindow, kTerminal, kNone };
 

@@ -15,28 +15,15 @@
 #include <string_view>
 #include <vector>
 
+#include "frontends/cells/terminal_questions.h"
+#include "frontends/live/live_run.h"
 #include "frontends/live/signals.h"
 #include "frontends/process/signal_actions.h"
-#include "frontends/process/whole_number.h"
 
 namespace {
 
-// What entering does to the screen and leaving undoes, in that order.
-constexpr char kEnterScreen[] = "\033[?1049h\033[?25l";
 // Ends a sequence cut short, which would otherwise swallow what follows.
 constexpr char kCancelSequence[] = "\x18";
-// Leaving: synchronized output ended (a picture cut short by a signal),
-// attributes reset, the screen cleared and the cursor home, the cursor
-// shown, the normal screen back. The clearing is for a terminal without
-// an alternate screen (GNU screen by default, the Linux console), where
-// the picture would stay and the closing lines begin wherever the last
-// cell left the cursor; elsewhere it clears only the alternate screen,
-// which is going, and the normal screen's cursor comes back as it was.
-constexpr char kLeaveScreen[] = "\033[?2026l\033[0m\033[H\033[2J\033[?25h\033[?1049l";
-// Whether the terminal decodes UTF-8: "é" as two bytes, and the cursor's
-// place after it.
-constexpr char kEncodingQuestion[] = "\033[H\xC3\xA9\033[6n";
-constexpr char kCursorInSecondColumn[] = "1;2";
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGQUIT};
 
 // The terminal as it was, for the handlers: plain data, set before any
@@ -87,15 +74,9 @@ void TakeLastAnswer() {
   }
 }
 
-// The palette as it was, as the bytes that set it back: each entry the
-// terminal told, and OSC 104 for those it did not (or the whole palette,
-// where it told none). Prepared before the palette first changes, so that
-// a handler only writes it.
-//
-// An entry as the terminal tells it: "OSC 4 ; 255 ; rgb:ffff/ffff/ffff ST"
-// is 31 bytes; room for longer colour names too.
-constexpr size_t kLongestEntry = 64;
-char paletteBack[static_cast<size_t>(kPaletteEntries) * kLongestEntry + 2048];
+// The palette as it was, as the bytes that set it back; prepared before
+// the palette first changes, so that a handler only writes it.
+char paletteBack[kLongestPaletteBack];
 size_t paletteBackSize = 0;
 
 volatile sig_atomic_t resized = 0;
@@ -203,90 +184,7 @@ void OnStop(int) {
   errno = savedErrno;
 }
 
-void Take(const TerminalReply& reply, TerminalAnswers& answers) {
-  switch (reply.kind) {
-    case TerminalReplyKind::kVersion:
-      answers.version = reply.body;
-      break;
-    case TerminalReplyKind::kModeReport:
-      // Mode 2026 set (1) or reset (2): the terminal has it.
-      if (reply.body == "2026;1" || reply.body == "2026;2") {
-        answers.synchronizedOutput = true;
-      }
-      break;
-    case TerminalReplyKind::kCursorPosition:
-      // A terminal that decodes UTF-8 took the character as one, and the
-      // cursor is in the second column.
-      if (reply.body == kCursorInSecondColumn) {
-        answers.decodesUtf8 = true;
-      }
-      break;
-    case TerminalReplyKind::kPaletteColor:
-      answers.paletteAnswered = true;
-      break;
-    case TerminalReplyKind::kWindowReport: {
-      // 6 ; height ; width: a cell's size in pixels, where the pty's size
-      // did not give it.
-      int height = 0, width = 0;
-      if (answers.cellWidth == 0 &&
-          std::sscanf(reply.body.c_str(), "6;%d;%d", &height, &width) == 2 && height > 0 &&
-          width > 0) {
-        answers.cellWidth = width;
-        answers.cellHeight = height;
-      }
-      break;
-    }
-    case TerminalReplyKind::kDeviceAttributes:
-      answers.deviceAttributes = reply.body;
-      answers.answered = true;
-      break;
-    default:
-      break;
-  }
-}
-
-// Reads what the terminal sends until `deadline`, each piece through
-// `input`; false once the deadline has passed or the terminal is gone. A
-// signal meanwhile (the terminal's window settling into its size, which
-// sends SIGWINCH just as the answers are on their way) interrupts the wait
-// but ends nothing: the answers still come, and the deadline bounds it.
-bool ReadAnswers(TerminalInput& input, std::chrono::steady_clock::time_point deadline,
-                 std::string& keys, std::vector<TerminalReply>& replies) {
-  for (;;) {
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
-            .count();
-    if (left <= 0) {
-      return false;
-    }
-    pollfd p{STDIN_FILENO, POLLIN, 0};
-    const int ready = poll(&p, 1, static_cast<int>(left));
-    if (ready < 0 && errno == EINTR) {
-      continue;
-    }
-    if (ready <= 0) {
-      return false;
-    }
-    uint8_t buffer[1024];
-    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      return false;
-    }
-    replies.clear();
-    input.Feed(buffer, static_cast<size_t>(n), TerminalNow(), keys, replies);
-    return true;
-  }
-}
-
 }  // namespace
-
-TerminalInput::Moment TerminalNow() {
-  return std::chrono::duration_cast<TerminalInput::Moment>(
-      std::chrono::steady_clock::now().time_since_epoch());
-}
 
 bool TerminalDevice::Open(std::string& error) {
   if (isatty(STDIN_FILENO) != 1 || isatty(STDOUT_FILENO) != 1) {
@@ -309,96 +207,6 @@ bool TerminalDevice::Open(std::string& error) {
   return true;
 }
 
-TerminalAnswers TerminalDevice::Ask(TerminalInput& input, int timeoutMs, bool askEncoding,
-                                    std::string& keys) {
-  TerminalAnswers answers;
-  // XTVERSION, then DECRQM for mode 2026, then (if asked) one two-byte
-  // character in UTF-8 at the top left and where the cursor went, then a
-  // palette entry's colour, then the primary device attributes, which
-  // every terminal answers, and last.
-  // The screen is cleared before the first picture.
-  std::string questions = "\033[>q\033[?2026$p";
-  if (askEncoding) {
-    questions += kEncodingQuestion;
-    input.ExpectCursorReport();
-  }
-  // Whether it tells a palette entry's colour: its first entry's; and a
-  // cell's size in pixels, where the pty does not say.
-  questions += "\033]4;1;?\a";
-  questions += "\033[16t";
-  questions += "\033[c";
-  Send(questions.data(), questions.size());
-  // The pty's size in pixels, where the terminal sets it, over its size
-  // in cells.
-  winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0 &&
-      size.ws_xpixel >= size.ws_col && size.ws_ypixel >= size.ws_row) {
-    answers.cellWidth = size.ws_xpixel / size.ws_col;
-    answers.cellHeight = size.ws_ypixel / size.ws_row;
-  }
-  std::vector<TerminalReply> replies;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!answers.answered && ReadAnswers(input, deadline, keys, replies)) {
-    for (const TerminalReply& reply : replies) {
-      Take(reply, answers);
-    }
-  }
-  return answers;
-}
-
-void TerminalDevice::PaletteWillChange(TerminalInput& input, int timeoutMs, std::string& keys) {
-  // Every entry's colour, then the device attributes, whose answer comes
-  // after all the others.
-  std::string questions;
-  for (int e = 0; e < kPaletteEntries; ++e) {
-    questions += "\033]4;" + std::to_string(e) + ";?\a";
-  }
-  questions += "\033[c";
-  Send(questions.data(), questions.size());
-  std::string told[kPaletteEntries];
-  bool done = false;
-  std::vector<TerminalReply> replies;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!done && ReadAnswers(input, deadline, keys, replies)) {
-    for (const TerminalReply& reply : replies) {
-      done = done || reply.kind == TerminalReplyKind::kDeviceAttributes;
-      if (reply.kind != TerminalReplyKind::kPaletteColor) {
-        continue;
-      }
-      // "index;colour", the colour as the terminal names it.
-      const size_t semicolon = reply.body.find(';');
-      const auto index =
-          ParseWholeNumber(std::string_view(reply.body).substr(0, semicolon), kPaletteEntries - 1);
-      if (semicolon != std::string::npos && index &&
-          reply.body.size() - semicolon < kLongestEntry - 8) {
-        told[*index] = reply.body.substr(semicolon + 1);
-      }
-    }
-  }
-  std::string back;
-  std::string untold;
-  for (int e = 0; e < kPaletteEntries; ++e) {
-    const std::string number = std::to_string(e);
-    if (told[e].empty()) {
-      untold.append(untold.empty() ? "" : ";").append(number);
-    } else {
-      back.append("\033]4;").append(number).append(";").append(told[e]).append("\033\\");
-    }
-  }
-  if (!untold.empty()) {
-    // OSC 104 with no entries resets them all: the shorter form when none
-    // was told.
-    if (back.empty()) {
-      back = "\033]104\033\\";
-    } else {
-      back.append("\033]104;").append(untold).append("\033\\");
-    }
-  }
-  back.copy(paletteBack, std::min(back.size(), sizeof paletteBack));
-  paletteBackSize = std::min(back.size(), sizeof paletteBack);
-  saved.paletteMode = 1;
-}
-
 void TerminalDevice::Enter() {
   EnterRaw();
   // Entered from here on: a stop signal while the terminal takes nothing
@@ -412,7 +220,28 @@ void TerminalDevice::Leave() {
   RestoreTerminal();
 }
 
-void TerminalDevice::Size(int& columns, int& rows) const {
+void TerminalDevice::PaletteWillChange(const std::string& back) {
+  paletteBackSize = back.copy(paletteBack, sizeof paletteBack);
+  saved.paletteMode = 1;
+}
+
+void TerminalDevice::CellPixels(int& width, int& height) {
+  // The pty's size in pixels, where the terminal sets it, over its size
+  // in cells.
+  winsize size{};
+  width = height = 0;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0 &&
+      size.ws_xpixel >= size.ws_col && size.ws_ypixel >= size.ws_row) {
+    width = size.ws_xpixel / size.ws_col;
+    height = size.ws_ypixel / size.ws_row;
+  }
+}
+
+void TerminalDevice::ClosingLines(const uint8_t* bytes, size_t count) {
+  WriteClosingLines(bytes, count);
+}
+
+void TerminalDevice::Size(int& columns, int& rows) {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) {
     columns = rows = 0;

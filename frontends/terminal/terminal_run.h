@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "frontends/terminal/color_mode.h"
+#include "frontends/cells/color_mode.h"
 
 // Runs the advert until a key (or SIGINT, SIGTERM, SIGHUP, or the terminal
 // going away) and its wind-down; the closing lines go to the normal

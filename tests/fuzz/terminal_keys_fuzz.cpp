@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "frontends/terminal/terminal_keys.h"
+#include "frontends/keys/terminal_keys.h"
 #include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,4 +1,4 @@
-#include "frontends/terminal/terminal_colors.h"
+#include "frontends/cells/terminal_colors.h"
 
 #include <cstdlib>
 

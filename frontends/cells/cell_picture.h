@@ -26,9 +26,9 @@
 
 #include "display/display.h"
 #include "display/emulated/emulated_pc.h"
-#include "frontends/terminal/cell_layout.h"
-#include "frontends/terminal/color_mode.h"
-#include "frontends/terminal/row_motion.h"
+#include "frontends/cells/cell_layout.h"
+#include "frontends/cells/color_mode.h"
+#include "frontends/cells/row_motion.h"
 
 // The black around the picture, as the mode names it.
 uint32_t BlackIn(ColorMode mode);
@@ -77,6 +77,13 @@ class CellEncoder {
         oneSequence_(paletteInOneSequence),
         black_(BlackIn(mode)) {}
 
+  // The half blocks as the PC's own characters (DFh, DCh), for a terminal
+  // that shows code page 437 rather than UTF-8 (a board's caller).
+  void UseCodePage437() {
+    upperHalfBlock_ = "\xDF";
+    lowerHalfBlock_ = "\xDC";
+  }
+
   // Forgets what the terminal shows, its palette too: the next picture is
   // drawn whole, over a cleared screen. At the start, after a resize, and
   // coming back from a stop.
@@ -103,6 +110,8 @@ class CellEncoder {
   bool erasesInBackground_;
   bool oneSequence_;
   uint32_t black_;
+  const char* upperHalfBlock_ = "\xE2\x96\x80";  // U+2580
+  const char* lowerHalfBlock_ = "\xE2\x96\x84";  // U+2584
   CellLayout layout_;
   std::vector<Cell> shown_;
   bool cleared_ = false;   // the screen has been cleared for this layout
@@ -114,6 +123,3 @@ class CellEncoder {
   DacColor sentColor_[kPaletteEntries]{};
   bool sent_[kPaletteEntries]{};
 };
-
-// Undoes what the encoder did to the terminal's palette: OSC 104.
-constexpr char kResetPalette[] = "\033]104\033\\";

@@ -1,16 +1,14 @@
-#include "frontends/terminal/cell_picture.h"
+#include "frontends/cells/cell_picture.h"
 
 #include <algorithm>
 #include <cstring>
 #include <iterator>
 
 #include "display/emulated/vga_dac.h"
-#include "frontends/terminal/terminal_colors.h"
+#include "frontends/cells/terminal_colors.h"
 
 namespace {
 
-constexpr const char* kUpperHalfBlock = "\xE2\x96\x80";  // U+2580
-constexpr const char* kLowerHalfBlock = "\xE2\x96\x84";  // U+2584
 constexpr const char* kBeginSynchronized = "\033[?2026h";
 constexpr const char* kEndSynchronized = "\033[?2026l";
 // Rewriting up to this many unchanged cells costs less than moving the
@@ -234,7 +232,7 @@ void CellEncoder::WriteCell(int row, int column, const Cell& cell, std::string& 
   const bool lower =
       !solid && ColorChanges(cell.bottom, cell.top) < ColorChanges(cell.top, cell.bottom);
   SetColors(lower ? Cell{cell.bottom, cell.top} : cell, out);
-  out += solid ? " " : lower ? kLowerHalfBlock : kUpperHalfBlock;
+  out += solid ? " " : lower ? lowerHalfBlock_ : upperHalfBlock_;
   shown_[static_cast<size_t>(row) * layout_.width + column] = cell;
   ++cursorColumn_;
 }

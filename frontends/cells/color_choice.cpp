@@ -1,4 +1,4 @@
-#include "frontends/terminal/color_choice.h"
+#include "frontends/cells/color_choice.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "frontends/terminal/terminal_keys.h"
+#include "frontends/keys/terminal_keys.h"
 
 #include <cstdlib>
 #include <cstring>

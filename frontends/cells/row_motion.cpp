@@ -1,4 +1,4 @@
-#include "frontends/terminal/row_motion.h"
+#include "frontends/cells/row_motion.h"
 
 #include <cstring>
 

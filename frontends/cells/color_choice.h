@@ -20,7 +20,7 @@
 #include <optional>
 #include <string_view>
 
-#include "frontends/terminal/color_mode.h"
+#include "frontends/cells/color_mode.h"
 
 struct TerminalIdentity {
   std::string_view version = {};           // XTVERSION's answer, empty if none

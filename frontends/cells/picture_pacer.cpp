@@ -1,4 +1,4 @@
-#include "frontends/terminal/picture_pacer.h"
+#include "frontends/cells/picture_pacer.h"
 
 #include <algorithm>
 

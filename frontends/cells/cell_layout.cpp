@@ -1,4 +1,4 @@
-#include "frontends/terminal/cell_layout.h"
+#include "frontends/cells/cell_layout.h"
 
 #include <algorithm>
 

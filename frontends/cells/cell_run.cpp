@@ -1,0 +1,239 @@
+#include "frontends/cells/cell_run.h"
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frontends/cells/cell_picture.h"
+#include "frontends/cells/picture_pacer.h"
+#include "frontends/keys/terminal_keys.h"
+#include "frontends/live/live_run.h"
+#include "frontends/live/signals.h"
+
+namespace {
+
+// How long a retrace may wait for the terminal to take a picture: most of
+// a retrace (14.3 ms), leaving the emulated PC its time.
+constexpr auto kPictureBudget = std::chrono::milliseconds(10);
+// How often the wait for the last answer before leaving looks again.
+constexpr int kAnswerPollMs = 20;
+
+// The terminal's part of the live run: each retrace, the newest picture
+// to the terminal as fast as it takes it, and its keys to the machine.
+class TerminalShell final : public LiveShell {
+ public:
+  // `input` has taken the answers at the start, and `typed` is what keys
+  // came meanwhile. With `asks`, each picture waits for the terminal's
+  // word that it has had the last (the terminal answered at the start; a
+  // late answer turns it on too).
+  TerminalShell(TerminalLink& terminal, TerminalInput& input, const std::string& typed,
+                ColorMode mode, bool synchronizedOutput, bool asks, CellShape shape,
+                const TerminalIdentity& identity, bool codePage437)
+      : terminal_(terminal),
+        input_(input),
+        typed_(typed),
+        pacer_(asks),
+        mode_(mode),
+        shape_(shape),
+        encoder_(mode, synchronizedOutput, ErasesInBackground(identity),
+                 TakesPaletteInOneSequence(identity)) {
+    if (codePage437) {
+      encoder_.UseCodePage437();
+    }
+    LayOut();
+  }
+
+  void Retrace(EmulatedPc& pc, const Screen& screen) override {
+    if (left_ || gone_) {
+      return;
+    }
+    // Every retrace, shown or skipped: a row's motion is found from one
+    // picture to the next.
+    motion_.Update(screen.pixels);
+    const auto deadline = TerminalNow() + kPictureBudget;
+    if (!HandOverKeys(pc) || !ShowNewest(screen, deadline)) {
+      gone_ = true;
+      PressStopKey(pc);
+    }
+  }
+
+  // The closing lines go to the normal screen, the terminal as it was.
+  void StandardOutput(const uint8_t* bytes, size_t count) override {
+    if (!left_) {
+      // Leaving is part of the closing lines: a stop signal while the
+      // terminal takes neither ends the program as it would during them.
+      BeginClosingLines();
+      // No sequence left cut, and the last question's answer in, so that
+      // it does not come to the shell after the advert has gone.
+      const bool asked = pacer_.AnswerDue();
+      const std::string rest = pacer_.RestOfSlice(TerminalNow());
+      terminal_.WriteWhole(rest.data(), rest.size());
+      if (!asked && pacer_.AnswerDue()) {
+        input_.ExpectCursorReport();
+      }
+      terminal_.AnswerDue(pacer_.AnswerDue());
+      AwaitAnswer();
+      terminal_.AnswerDue(pacer_.AnswerDue());
+      terminal_.Leave();
+      left_ = true;
+    }
+    terminal_.ClosingLines(bytes, count);
+  }
+
+  void End(EmulatedPc&) override { terminal_.Leave(); }
+
+ private:
+  void LayOut() {
+    int columns = 0, rows = 0;
+    terminal_.Size(columns, rows);
+    layout_ = LayOutPicture(columns, rows, shape_);
+    encoder_.Reset(layout_);
+  }
+
+  // What is left of the last picture goes first; only once it has all
+  // gone, and the terminal has said it has had it, is the newest drawn.
+  // False when the terminal is gone.
+  bool ShowNewest(const Screen& screen, TerminalInput::Moment deadline) {
+    if (terminal_.TakeResumed()) {
+      // Back from Ctrl-Z on a fresh alternate screen: what was left of the
+      // picture before the stop would land on it out of place, and its
+      // question may not have gone.
+      pacer_.Drop();
+      terminal_.AnswerDue(false);
+      redrawWanted_ = true;
+    }
+    if (terminal_.TakeResized()) {
+      redrawWanted_ = true;
+    }
+    if (!Send(deadline)) {
+      return false;
+    }
+    if (!pacer_.Ready(TerminalNow())) {
+      return true;
+    }
+    if (redrawWanted_) {
+      LayOut();
+      redrawWanted_ = false;
+    }
+    sampler_.Sample(screen, layout_, mode_, motion_, cells_);
+    encoder_.Encode(cells_, *screen.palette, pacer_.NewPicture());
+    return Send(deadline);
+  }
+
+  // Sends what the pacer lets go until `deadline`, waiting meanwhile for
+  // the terminal to take it and to answer, so that where it keeps up a
+  // picture goes whole in one retrace. False when the terminal is gone.
+  bool Send(TerminalInput::Moment deadline) {
+    for (;;) {
+      const TerminalInput::Moment now = TerminalNow();
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+      const std::string_view bytes = pacer_.Sendable(now);
+      if (bytes.empty()) {
+        if (!pacer_.AnswerDue() || left <= 0 || !terminal_.WaitForInput(static_cast<int>(left))) {
+          return true;
+        }
+        if (!ReadInput()) {
+          return false;
+        }
+        continue;
+      }
+      const long n = terminal_.WriteSome(bytes.data(), bytes.size());
+      if (n < 0) {
+        return false;
+      }
+      if (n > 0) {
+        if (pacer_.Sent(static_cast<size_t>(n), TerminalNow())) {
+          input_.ExpectCursorReport();
+          terminal_.AnswerDue(true);
+        }
+        continue;
+      }
+      if (left <= 0 || !terminal_.WaitForRoom(static_cast<int>(left))) {
+        return true;  // the rest in a later retrace
+      }
+    }
+  }
+
+  // What the terminal sent: keys kept for the machine, answers taken.
+  // False when the terminal is gone.
+  bool ReadInput() {
+    uint8_t input[256];
+    const long n = terminal_.ReadSome(input, sizeof input);
+    if (n < 0) {
+      return false;
+    }
+    const TerminalInput::Moment now = TerminalNow();
+    replies_.clear();
+    input_.Feed(input, static_cast<size_t>(n), now, typed_, replies_);
+    input_.Wait(now, typed_);
+    for (const TerminalReply& reply : replies_) {
+      if (reply.kind == TerminalReplyKind::kCursorPosition) {
+        pacer_.Answered(now);
+        terminal_.AnswerDue(pacer_.AnswerDue());
+      } else if (reply.kind == TerminalReplyKind::kDeviceAttributes) {
+        pacer_.StartAsking();  // it answers after all, only late
+      }
+    }
+    return true;
+  }
+
+  // Before leaving: the answer to the last question, read and let go, for
+  // as long as it is waited for during the run.
+  void AwaitAnswer() {
+    const auto until = TerminalNow() + PicturePacer::kAnswerPatience;
+    while (pacer_.AnswerDue() && TerminalNow() < until) {
+      if (terminal_.WaitForInput(kAnswerPollMs) && !ReadInput()) {
+        return;
+      }
+    }
+  }
+
+  // The keys that came to the machine; the terminal's replies, however
+  // late or cut, are no keys. False when the terminal is gone.
+  bool HandOverKeys(EmulatedPc& pc) {
+    if (!ReadInput()) {
+      return false;
+    }
+    events_.clear();
+    keys_.Feed(reinterpret_cast<const uint8_t*>(typed_.data()), typed_.size(), events_);
+    typed_.clear();
+    for (const KeyEvent& e : events_) {
+      pc.KeyArrives(e);
+    }
+    return true;
+  }
+
+  TerminalLink& terminal_;
+  TerminalInput& input_;
+  std::string typed_;  // whole keys from the input, for the key reader
+  std::vector<TerminalReply> replies_;
+  PicturePacer pacer_;
+  ColorMode mode_;
+  CellShape shape_;
+  CellLayout layout_;
+  CellEncoder encoder_;
+  bool redrawWanted_ = false;
+  bool gone_ = false;  // the terminal went away: show nothing more
+  bool left_ = false;  // back on the normal screen for the closing lines
+  std::vector<Cell> cells_;
+  RowMotion motion_;
+  CellSampler sampler_;
+  TerminalKeyReader keys_;
+  std::vector<KeyEvent> events_;
+};
+
+}  // namespace
+
+void RunAdvertInCells(TerminalLink& link, TerminalInput& input, const std::string& typed,
+                      const TerminalAnswers& answers, const CellRunSettings& settings) {
+  std::string keys = typed;
+  const ColorMode mode = ChooseColorMode(settings.identity, settings.colors);
+  if (mode == ColorMode::kPalette) {
+    AskPalette(link, input, settings.answerTimeoutMs, keys);
+  }
+  const CellShape shape = ShapeOfCells(answers.cellWidth, answers.cellHeight, settings.halfBlocks);
+  TerminalShell shell(link, input, keys, mode, answers.synchronizedOutput, answers.answered, shape,
+                      settings.identity, settings.codePage437);
+  RunLive(shell);
+}

@@ -1,0 +1,171 @@
+#include "frontends/cells/terminal_questions.h"
+
+#include <chrono>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "display/display.h"
+#include "frontends/process/whole_number.h"
+
+namespace {
+
+// Whether the terminal decodes UTF-8: "é" as two bytes, and the cursor's
+// place after it.
+constexpr char kEncodingQuestion[] = "\033[H\xC3\xA9\033[6n";
+constexpr char kCursorInSecondColumn[] = "1;2";
+
+void Take(const TerminalReply& reply, TerminalAnswers& answers) {
+  switch (reply.kind) {
+    case TerminalReplyKind::kVersion:
+      answers.version = reply.body;
+      break;
+    case TerminalReplyKind::kModeReport:
+      // Mode 2026 set (1) or reset (2): the terminal has it.
+      if (reply.body == "2026;1" || reply.body == "2026;2") {
+        answers.synchronizedOutput = true;
+      }
+      break;
+    case TerminalReplyKind::kCursorPosition:
+      // A terminal that decodes UTF-8 took the character as one, and the
+      // cursor is in the second column.
+      answers.encodingAnswered = true;
+      if (reply.body == kCursorInSecondColumn) {
+        answers.decodesUtf8 = true;
+      }
+      break;
+    case TerminalReplyKind::kPaletteColor:
+      answers.paletteAnswered = true;
+      break;
+    case TerminalReplyKind::kWindowReport: {
+      // 6 ; height ; width: a cell's size in pixels, where the link did
+      // not give it.
+      int height = 0, width = 0;
+      if (answers.cellWidth == 0 &&
+          std::sscanf(reply.body.c_str(), "6;%d;%d", &height, &width) == 2 && height > 0 &&
+          width > 0) {
+        answers.cellWidth = width;
+        answers.cellHeight = height;
+      }
+      break;
+    }
+    case TerminalReplyKind::kDeviceAttributes:
+      answers.deviceAttributes = reply.body;
+      answers.answered = true;
+      break;
+    default:
+      break;
+  }
+}
+
+// Reads what the terminal sends until `deadline`, each piece through
+// `input`; false once the deadline has passed or the terminal is gone. A
+// signal meanwhile (the terminal's window settling into its size, which
+// sends SIGWINCH just as the answers are on their way) interrupts the wait
+// but ends nothing: the answers still come, and the deadline bounds it.
+bool ReadAnswers(TerminalLink& link, TerminalInput& input, TerminalInput::Moment deadline,
+                 std::string& keys, std::vector<TerminalReply>& replies) {
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - TerminalNow());
+    if (left.count() <= 0) {
+      return false;
+    }
+    if (!link.WaitForInput(static_cast<int>(left.count()))) {
+      continue;
+    }
+    uint8_t buffer[1024];
+    const long n = link.ReadSome(buffer, sizeof buffer);
+    if (n < 0) {
+      return false;
+    }
+    if (n == 0) {
+      continue;
+    }
+    replies.clear();
+    input.Feed(buffer, static_cast<size_t>(n), TerminalNow(), keys, replies);
+    return true;
+  }
+}
+
+}  // namespace
+
+TerminalAnswers AskTerminal(TerminalLink& link, TerminalInput& input, int timeoutMs,
+                            bool askEncoding, std::string& keys) {
+  TerminalAnswers answers;
+  // XTVERSION, then DECRQM for mode 2026, then (if asked) one two-byte
+  // character in UTF-8 at the top left and where the cursor went, then a
+  // palette entry's colour, then the primary device attributes, which
+  // every terminal answers, and last.
+  // The screen is cleared before the first picture.
+  std::string questions = "\033[>q\033[?2026$p";
+  if (askEncoding) {
+    questions += kEncodingQuestion;
+    input.ExpectCursorReport();
+  }
+  // Whether it tells a palette entry's colour: its first entry's; and a
+  // cell's size in pixels, where the link does not say.
+  questions += "\033]4;1;?\a";
+  questions += "\033[16t";
+  questions += "\033[c";
+  link.WriteWhole(questions.data(), questions.size());
+  link.CellPixels(answers.cellWidth, answers.cellHeight);
+  std::vector<TerminalReply> replies;
+  const auto deadline = TerminalNow() + std::chrono::milliseconds(timeoutMs);
+  while (!answers.answered && ReadAnswers(link, input, deadline, keys, replies)) {
+    for (const TerminalReply& reply : replies) {
+      Take(reply, answers);
+    }
+  }
+  return answers;
+}
+
+void AskPalette(TerminalLink& link, TerminalInput& input, int timeoutMs, std::string& keys) {
+  // Every entry's colour, then the device attributes, whose answer comes
+  // after all the others.
+  std::string questions;
+  for (int e = 0; e < kPaletteEntries; ++e) {
+    questions += "\033]4;" + std::to_string(e) + ";?\a";
+  }
+  questions += "\033[c";
+  link.WriteWhole(questions.data(), questions.size());
+  std::string told[kPaletteEntries];
+  bool done = false;
+  std::vector<TerminalReply> replies;
+  const auto deadline = TerminalNow() + std::chrono::milliseconds(timeoutMs);
+  while (!done && ReadAnswers(link, input, deadline, keys, replies)) {
+    for (const TerminalReply& reply : replies) {
+      done = done || reply.kind == TerminalReplyKind::kDeviceAttributes;
+      if (reply.kind != TerminalReplyKind::kPaletteColor) {
+        continue;
+      }
+      // "index;colour", the colour as the terminal names it.
+      const size_t semicolon = reply.body.find(';');
+      const auto index =
+          ParseWholeNumber(std::string_view(reply.body).substr(0, semicolon), kPaletteEntries - 1);
+      if (semicolon != std::string::npos && index &&
+          reply.body.size() - semicolon < kLongestPaletteEntry - 8) {
+        told[*index] = reply.body.substr(semicolon + 1);
+      }
+    }
+  }
+  std::string back;
+  std::string untold;
+  for (int e = 0; e < kPaletteEntries; ++e) {
+    const std::string number = std::to_string(e);
+    if (told[e].empty()) {
+      untold.append(untold.empty() ? "" : ";").append(number);
+    } else {
+      back.append("\033]4;").append(number).append(";").append(told[e]).append("\033\\");
+    }
+  }
+  if (!untold.empty()) {
+    // OSC 104 with no entries resets them all: the shorter form when none
+    // was told.
+    if (back.empty()) {
+      back = "\033]104\033\\";
+    } else {
+      back.append("\033]104;").append(untold).append("\033\\");
+    }
+  }
+  link.PaletteWillChange(back);
+}

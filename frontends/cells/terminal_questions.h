@@ -1,0 +1,58 @@
+// What the advert asks a terminal before the first picture, over whatever
+// link it is (terminal_link.h): what the terminal is, what it decodes, a
+// cell's size, and its palette as it was, to set back on leaving.
+
+#pragma once
+
+#include <string>
+
+#include "display/display.h"
+#include "frontends/cells/terminal_link.h"
+#include "frontends/keys/terminal_input.h"
+
+// What entering does to the screen (the alternate screen, the cursor
+// hidden) and leaving undoes: synchronized output ended (a picture cut
+// short), attributes reset, the screen cleared and the cursor home, the
+// cursor shown, the normal screen back. The clearing is for a terminal
+// without an alternate screen (GNU screen by default, the Linux console,
+// many a caller's), where the picture would stay and the closing lines
+// begin wherever the last cell left the cursor; elsewhere it clears only
+// the alternate screen, which is going, and the normal screen's cursor
+// comes back as it was.
+inline constexpr char kEnterScreen[] = "\033[?1049h\033[?25l";
+inline constexpr char kLeaveScreen[] = "\033[?2026l\033[0m\033[H\033[2J\033[?25h\033[?1049l";
+
+// What the terminal says of itself when asked at the start.
+struct TerminalAnswers {
+  std::string version;              // XTVERSION's text, such as "XTerm(379)"; empty if none
+  bool synchronizedOutput = false;  // mode 2026 is known to it
+  bool encodingAnswered = false;    // asked whether it decodes UTF-8, it said where the cursor went
+  bool decodesUtf8 = false;         // ... in the second column: it took a two-byte character as one
+  bool answered = false;            // it answered at all (its device attributes)
+  // For the choice of colours and of the picture's shape; filled where the
+  // terminal answers.
+  std::string deviceAttributes;  // the primary device attributes' parameters, "64;1;2;6;22"
+  bool paletteAnswered = false;  // it told the colour of a palette entry (OSC 4 query)
+  int cellWidth = 0;             // a cell's size in pixels; 0 when unknown
+  int cellHeight = 0;
+};
+
+// Asks the terminal what it is (XTVERSION, mode 2026, device attributes)
+// and, with `askEncoding`, whether it decodes UTF-8; waits for the
+// answers at most `timeoutMs`. What is read goes through `input`, which
+// goes on taking the answers that come later; keys typed meanwhile are
+// appended to `keys`. Called once, after entering, before the run.
+TerminalAnswers AskTerminal(TerminalLink& link, TerminalInput& input, int timeoutMs,
+                            bool askEncoding, std::string& keys);
+
+// The pictures will redefine the terminal's palette: asks for every
+// entry's colour (waiting at most `timeoutMs`, answers and keys through
+// `input` as AskTerminal does) and tells the link the bytes that set each
+// back as it was; an entry the terminal did not tell is reset to its
+// default (OSC 104).
+void AskPalette(TerminalLink& link, TerminalInput& input, int timeoutMs, std::string& keys);
+
+// The longest palette-back bytes AskPalette makes: every entry as long as
+// a terminal may name its colour, and the resets.
+inline constexpr size_t kLongestPaletteEntry = 64;
+inline constexpr size_t kLongestPaletteBack = kPaletteEntries * kLongestPaletteEntry + 2048;
