@@ -225,8 +225,8 @@ class TerminalShell final : public LiveShell {
 
 }  // namespace
 
-void RunAdvertInCells(TerminalLink& link, TerminalInput& input, const std::string& typed,
-                      const TerminalAnswers& answers, const CellRunSettings& settings) {
+ColorMode RunAdvertInCells(TerminalLink& link, TerminalInput& input, const std::string& typed,
+                           const TerminalAnswers& answers, const CellRunSettings& settings) {
   std::string keys = typed;
   const ColorMode mode = ChooseColorMode(settings.identity, settings.colors);
   if (mode == ColorMode::kPalette) {
@@ -236,4 +236,5 @@ void RunAdvertInCells(TerminalLink& link, TerminalInput& input, const std::strin
   TerminalShell shell(link, input, keys, mode, answers.synchronizedOutput, answers.answered, shape,
                       settings.identity, settings.codePage437);
   RunLive(shell);
+  return mode;
 }

@@ -30,6 +30,6 @@ struct CellRunSettings {
 // its wind-down, the closing lines through the link. Called with the link
 // entered and asked (AskTerminal: `answers`, with `input` as it took them
 // and `typed` the keys that came meanwhile), after InstallSignalHandlers
-// (frontends/live/signals.h).
-void RunAdvertInCells(TerminalLink& link, TerminalInput& input, const std::string& typed,
-                      const TerminalAnswers& answers, const CellRunSettings& settings);
+// (frontends/live/signals.h). Returns the colouring it chose.
+ColorMode RunAdvertInCells(TerminalLink& link, TerminalInput& input, const std::string& typed,
+                           const TerminalAnswers& answers, const CellRunSettings& settings);

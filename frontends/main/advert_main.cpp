@@ -1,4 +1,5 @@
-// advert: the advert on the host, in a window or in the terminal. See
+// advert: the advert on the host, in a window or in the terminal, or for a
+// caller over telnet. See
 // AdvertUsage, or run it with --help.
 
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include "frontends/process/environment.h"
 #include "frontends/process/standard_descriptors.h"
 #include "frontends/sdl/window_run.h"
+#include "frontends/telnet/telnet_run.h"
 #include "frontends/terminal/terminal_run.h"
 
 namespace {
@@ -62,6 +64,8 @@ int main(int argc, char** argv) {
     }
     case FrontEnd::kTerminal:
       return RunAdvertInTerminal(options->colors);
+    case FrontEnd::kTelnet:
+      return RunAdvertForCaller(options->colors);
     case FrontEnd::kNone:
       break;
   }

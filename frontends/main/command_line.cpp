@@ -3,7 +3,7 @@
 #include "frontends/process/long_options.h"
 
 const char* AdvertUsage() {
-  return "usage: advert [--window | --terminal] [--colours palette|direct|256|16]\n"
+  return "usage: advert [--window | --terminal | --telnet] [--colours palette|direct|256|16]\n"
          "\n"
          "Shows the advert until a key is pressed, then writes its two closing\n"
          "lines to standard output. It runs in a window where there is a display\n"
@@ -12,6 +12,9 @@ const char* AdvertUsage() {
          "\n"
          "  --window           in a window, or not at all\n"
          "  --terminal         in the terminal, even where there is a display\n"
+         "  --telnet           for one caller over telnet, the connection on standard\n"
+         "                     input and output (from inetd or systemd's socket\n"
+         "                     activation); a line on standard error for the log\n"
          "  --colours MODE     in the terminal: palette redefines the terminal's\n"
          "                     palette as the VGA's changes (right only where the\n"
          "                     terminal repaints what it shows), direct sends\n"
@@ -32,8 +35,8 @@ std::optional<AdvertOptions> ParseAdvertOptions(const std::vector<std::string>& 
     const OptionWord word = SplitOptionWord(args[i]);
     const std::string& a = word.name;
     const bool takesValue = a == "--colours" || a == "--colors";
-    const bool flag =
-        a == "--help" || a == "-h" || a == "--version" || a == "--window" || a == "--terminal";
+    const bool flag = a == "--help" || a == "-h" || a == "--version" || a == "--window" ||
+                      a == "--terminal" || a == "--telnet";
     if (word.value && flag) {
       error = a + " takes no value";
       return std::nullopt;
@@ -42,10 +45,12 @@ std::optional<AdvertOptions> ParseAdvertOptions(const std::vector<std::string>& 
       o.help = true;
     } else if (a == "--version") {
       o.version = true;
-    } else if (a == "--window" || a == "--terminal") {
-      const FrontEnd f = a == "--window" ? FrontEnd::kWindow : FrontEnd::kTerminal;
+    } else if (a == "--window" || a == "--terminal" || a == "--telnet") {
+      const FrontEnd f = a == "--window"     ? FrontEnd::kWindow
+                         : a == "--terminal" ? FrontEnd::kTerminal
+                                             : FrontEnd::kTelnet;
       if (o.forced && *o.forced != f) {
-        error = "--window and --terminal ask for different things: give one";
+        error = "--window, --terminal and --telnet ask for different things: give one";
         return std::nullopt;
       }
       o.forced = f;

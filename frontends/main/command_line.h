@@ -1,6 +1,7 @@
 // advert's command line, and where it shows the advert: a window where
 // there is a display, the terminal where there is none but standard input
-// and output are one, or nowhere (then a one-line error and exit 1).
+// and output are one, or nowhere (then a one-line error and exit 1); or,
+// asked, for a caller over telnet.
 
 #pragma once
 
@@ -10,10 +11,10 @@
 
 #include "frontends/cells/color_mode.h"
 
-enum class FrontEnd { kWindow, kTerminal, kNone };
+enum class FrontEnd { kWindow, kTerminal, kTelnet, kNone };
 
 struct AdvertOptions {
-  std::optional<FrontEnd> forced;   // --window or --terminal
+  std::optional<FrontEnd> forced;   // --window, --terminal or --telnet
   std::optional<ColorMode> colors;  // --colours, for the terminal
   bool help = false;
   bool version = false;
