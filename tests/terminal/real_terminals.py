@@ -16,6 +16,7 @@ import os
 import re
 import shlex
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -54,6 +55,10 @@ def terminal_argv(name, command, columns=COLUMNS, rows=ROWS):
 
 EXECUTABLE = {"xterm": "xterm", "rxvt-unicode": "urxvt", "st": "stterm", "mlterm": "mlterm",
               "kitty": "kitty", "foot": "foot"}
+
+
+# How the telnet server's log names each colouring.
+MODE_NAMES = {"palette": "palette", "direct": "24-bit", "256": "256 colours", "16": "16 colours"}
 
 
 def mode_of(sent):
@@ -196,10 +201,38 @@ class Wayland:
         shutil.rmtree(self.runtime, ignore_errors=True)
 
 
-def in_terminal(advert, terminal, mode, args="", inside="", lang="C.UTF-8"):
+class TelnetServer:
+    """advert --telnet for whoever connects to a loopback port, accepted by
+    systemd's socket activation as on a board's machine."""
+
+    def __init__(self, advert, args):
+        if shutil.which("systemd-socket-activate") is None:
+            raise Skip("systemd-socket-activate is not installed")
+        with socket.socket() as s:
+            s.bind(("127.0.0.1", 0))
+            self.port = s.getsockname()[1]
+        self.log = tempfile.TemporaryFile()
+        self.proc = subprocess.Popen(
+            ["systemd-socket-activate", "-l", "127.0.0.1:%d" % self.port, "--inetd", "-a",
+             advert, "--telnet"] + shlex.split(args), stdout=subprocess.DEVNULL, stderr=self.log)
+        def listening():
+            with socket.socket() as s:
+                return s.connect_ex(("127.0.0.1", self.port)) == 0
+        # The probe's own connection is a caller too, who hangs up at once.
+        check(wait_until(listening, HANG), "the telnet server never listened")
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait(timeout=10)
+        self.log.seek(0)
+        return self.log.read().decode(errors="replace")
+
+
+def in_terminal(advert, terminal, mode, args="", inside="", lang="C.UTF-8", telnet=False):
     """advert in `terminal` (through `inside`, a command that runs it, such
-    as a multiplexer), choosing `mode` by itself unless `args` say, in the
-    locale `lang`: half blocks under UTF-8, else a coloured space a cell."""
+    as a multiplexer; or, with `telnet`, as a caller through inetutils'
+    telnet), choosing `mode` by itself unless `args` say, in the locale
+    `lang`: half blocks under UTF-8, else a coloured space a cell."""
     utf8 = lang.endswith("UTF-8")
     closing = CLOSING_UTF8 if utf8 else "".join(
         line + "\r\n" for line in CLOSING_LINES).encode("ascii", errors="replace")
@@ -210,9 +243,15 @@ def in_terminal(advert, terminal, mode, args="", inside="", lang="C.UTF-8"):
         program = next((word for word in inside.split() if word != "env" and "=" not in word), "")
         if program and shutil.which(program) is None:
             raise Skip("%s is not installed" % program)
+        if telnet and shutil.which("telnet") is None:
+            raise Skip("telnet is not installed")
+        server = TelnetServer(advert, args) if telnet else None
         work = tempfile.mkdtemp(prefix="advert-real-")
         w = lambda name: shlex.quote(os.path.join(work, name))  # noqa: E731
-        line = "%s %s --terminal %s" % (inside, shlex.quote(advert), args)
+        if telnet:
+            line = "telnet 127.0.0.1 %d" % server.port
+        else:
+            line = "%s %s --terminal %s" % (inside, shlex.quote(advert), args)
         command = ("stty -g > %s; script -q -e -c %s %s; echo $? > %s; stty -g > %s; sleep 60"
                    % (w("before"), shlex.quote(line), w("sent"), w("rc"), w("after")))
         base = {k: v for k, v in os.environ.items()
@@ -271,6 +310,16 @@ def in_terminal(advert, terminal, mode, args="", inside="", lang="C.UTF-8"):
                     ends = closing.replace(b"\r\n", b"\n").rstrip(b"\n")
                 else:
                     ends = closing
+                if telnet:
+                    # The client writes to its terminal with no output
+                    # processing: the CR LF as it came.
+                    ends = ends.replace(b"\r\n", b"\n")
+                    # The client says the advert's side closed the connection.
+                    after = b"Connection closed by foreign host.\n"
+                    check(sent.endswith(ends + after),
+                          "it did not end with the closing lines and the connection closed: %r"
+                          % sent[-160:])
+                    sent = sent[:-len(after)]
                 at = sent.rfind(ends)
                 check(at >= 0 and (inside or at + len(ends) == len(sent)),
                       "it did not end with the closing lines: %r" % sent[-120:])
@@ -298,6 +347,11 @@ def in_terminal(advert, terminal, mode, args="", inside="", lang="C.UTF-8"):
                 if wayland:
                     wayland.stop()
                 shutil.rmtree(work, ignore_errors=True)
+                log = server.stop() if server else ""
+            if telnet:
+                # One line for the probe's connection, one for the caller's.
+                check(re.search(r"\(xterm, UTF-8, %s\): ended by a key" % re.escape(MODE_NAMES[mode]),
+                                log), "the server's log says otherwise: %r" % log)
     return run
 
 
@@ -317,6 +371,8 @@ def table(advert):
         ("xterm: 16, asked", in_terminal(advert, "xterm", "16", "--colours 16")),
         ("xterm under LANG=C: palette in coloured spaces",
          in_terminal(advert, "xterm", "palette", lang="C")),
+        ("xterm as a caller through telnet: palette",
+         in_terminal(advert, "xterm", "palette", telnet=True)),
         ("GNU screen in xterm: 256",
          in_terminal(advert, "xterm", "256", inside="env TERM=xterm-256color screen -q")),
     ]
