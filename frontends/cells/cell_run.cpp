@@ -87,6 +87,14 @@ class TerminalShell final : public LiveShell {
   void LayOut() {
     int columns = 0, rows = 0;
     terminal_.Size(columns, rows);
+    // A new font comes as a resize: where the link tells a cell's pixels,
+    // the shape follows them (otherwise it stays as the terminal said).
+    int width = 0, height = 0;
+    terminal_.CellPixels(width, height);
+    const CellShape told = ShapeOfCells(width, height, shape_.pixelRows == 2);
+    if (width > 0 && told.width == width && told.height == height) {
+      shape_ = told;
+    }
     layout_ = LayOutPicture(columns, rows, shape_);
     encoder_.Reset(layout_);
   }

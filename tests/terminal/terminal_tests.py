@@ -13,6 +13,7 @@ import fcntl
 import glob
 import os
 import pty
+import re
 import select
 import signal
 import struct
@@ -407,6 +408,57 @@ def in_a_pty(advert, number=None, phase=None):
     return run
 
 
+def picture_rows(out):
+    """The rows of the terminal the picture's cells were drawn on, from the
+    cursor moves: the first row and how many."""
+    rows = [int(m.group(1)) for m in re.finditer(rb"\x1b\[(\d+);\d+H", out)]
+    return (min(rows), max(rows) - min(rows) + 1) if rows else (0, 0)
+
+
+def new_font(advert):
+    """A terminal whose font changes tells the pty its new size in pixels
+    and sends SIGWINCH: the picture is laid out again at the cells' new
+    shape. 100 x 40 cells of 10 x 20 pixels, then of 10 x 10."""
+    def run(t):
+        master, slave = pty.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 40, 100, 1000, 800))
+        proc = subprocess.Popen([advert, "--terminal", "--colours", "direct"], stdin=slave,
+                                stdout=slave, stderr=subprocess.PIPE, env=t.env,
+                                start_new_session=True)
+        received = []
+
+        def drain(seconds):
+            end = time.time() + seconds
+            while time.time() < end:
+                if select.select([master], [], [], 0.05)[0]:
+                    received.append(os.read(master, 65536))
+        try:
+            drain(2)
+            before = picture_rows(b"".join(received))
+            fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 40, 100, 1000, 400))
+            os.killpg(proc.pid, signal.SIGWINCH)
+            received.clear()
+            drain(1)
+            cleared = b"".join(received).rfind(b"\x1b[2J")
+            after = picture_rows(b"".join(received)[cleared:])
+            os.write(master, b"q")
+            drain(1.5)
+            check(proc.wait(timeout=HANG) == 0, "its exit code was not 0")
+            # 100 cells of 10 x 20 at 4:3: 37 rows of the 40 (16:9 would be
+            # wider); of 10 x 10, all 100 columns and 75 rows, cut to 40.
+            check(cleared >= 0, "the screen was not drawn anew after the new font")
+            check(before[1] < 40 and after[1] == 40 and after[0] == 1,
+                  "the picture's rows were %s, then %s" % (before, after))
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+            os.close(master)
+            os.close(slave)
+        return lambda: None
+    return run
+
+
 # What xterm answers to the advert's questions at the start, in the POSIX
 # locale (where it also asks where a UTF-8 character left the cursor).
 ANSWERS = (b"\x1bP>|XTerm(379)\x1b\\" b"\x1b[?2026;0$y" b"\x1b[1;2R"
@@ -620,6 +672,7 @@ def table(advert):
         ("Ctrl-Z restores it, fg comes back", stop_and_continue(advert)),
         ("a resize lays the picture out again", resized(advert)),
         ("a terminal too small shows black and still ends", too_small(advert)),
+        ("a new font: the picture at the cells' new shape", new_font(advert)),
         ("the terminal closes under it", terminal_closes(advert)),
         ("no terminal at all", no_terminal(advert)),
         ("TERM=dumb: a one-line refusal", refused(advert, "dumb")),
