@@ -11,7 +11,11 @@ if(NOT rc EQUAL 0)
 endif()
 file(GLOB_RECURSE installed RELATIVE "${STAGE}" "${STAGE}/*")
 list(SORT installed)
-set(expected usr/bin/advert usr/bin/advert-record usr/share/advert/dos/ADVERT.COM
+# Nothing under etc/: the telnet units are there to be enabled, not
+# enabled.
+set(units usr/lib/systemd/system)
+set(expected usr/bin/advert usr/bin/advert-record ${units}/advert-telnet.socket
+             ${units}/advert-telnet@.service usr/share/advert/dos/ADVERT.COM
              usr/share/advert/dos/README.txt usr/share/applications/advert.desktop
              usr/share/doc/advert/changelog.gz usr/share/doc/advert/copyright)
 foreach(size 128 16 22 24 256 32 48 64)
@@ -21,6 +25,11 @@ list(APPEND expected usr/share/man/man1/advert-record.1.gz usr/share/man/man6/ad
                      usr/share/metainfo/org.talvenmoor.advert.metainfo.xml)
 if(NOT installed STREQUAL expected)
   message(FATAL_ERROR "installed: ${installed}\nexpected: ${expected}")
+endif()
+# The service starts the program where the prefix put it.
+file(STRINGS ${STAGE}/${units}/advert-telnet@.service start REGEX "^ExecStart=")
+if(NOT start STREQUAL "ExecStart=/usr/bin/advert --telnet")
+  message(FATAL_ERROR "the installed telnet service starts: ${start}")
 endif()
 execute_process(COMMAND ${STAGE}/usr/bin/advert-record --version OUTPUT_VARIABLE version
                 RESULT_VARIABLE rc)
