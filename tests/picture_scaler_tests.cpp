@@ -32,7 +32,7 @@ TEST(InitialWindowSize, IsTheLargestWholeMultipleThatFitsWell) {
   struct Case {
     const char* name;
     int usableW, usableH;
-    WindowSize expected;
+    WindowPixels expected;
   } cases[] = {
       {"full HD with a panel", 1920, 1050, {1280, 960}},
       {"1280 x 1024", 1280, 1024, {960, 720}},
@@ -42,7 +42,7 @@ TEST(InitialWindowSize, IsTheLargestWholeMultipleThatFitsWell) {
       {"smaller than 320 x 240", 300, 200, {266, 199}},
   };
   for (const Case& c : cases) {
-    const WindowSize s = InitialWindowSize(c.usableW, c.usableH);
+    const WindowPixels s = InitialWindowSize(c.usableW, c.usableH);
     EXPECT_EQ(s.w, c.expected.w) << c.name;
     EXPECT_EQ(s.h, c.expected.h) << c.name;
     EXPECT_LE(s.w, c.usableW) << c.name;
@@ -54,7 +54,7 @@ TEST(ClampedWindowSize, KeepsEachSideWithinWhatSdlCanTake) {
   struct Case {
     const char* name;
     int w, h;
-    WindowSize expected;
+    WindowPixels expected;
   } cases[] = {
       {"an ordinary window", 960, 720, {960, 720}},
       {"the largest", 16384, 16384, {16384, 16384}},
@@ -63,7 +63,7 @@ TEST(ClampedWindowSize, KeepsEachSideWithinWhatSdlCanTake) {
       {"nothing at all", 0, -5, {1, 1}},
   };
   for (const Case& c : cases) {
-    const WindowSize s = ClampedWindowSize(c.w, c.h);
+    const WindowPixels s = ClampedWindowSize(c.w, c.h);
     EXPECT_EQ(s.w, c.expected.w) << c.name;
     EXPECT_EQ(s.h, c.expected.h) << c.name;
     // SDL's window surface: width x height x 4 bytes, in an int.

@@ -1,8 +1,12 @@
 #include "frontends/sdl/destroyed_window.h"
 
+// Xlib calls a type of its own Screen, as the emulated PC does: renamed
+// while its headers are read, so that the program has one type of each name.
+#define Screen XlibScreen
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
+#undef Screen
 
 namespace {
 

@@ -1,11 +1,15 @@
 #include "frontends/sdl/full_screen.h"
 
+// Xlib calls a type of its own Screen, as the emulated PC does: renamed
+// while its headers are read, so that the program has one type of each name.
+#define Screen XlibScreen
 #include <SDL_syswm.h>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #endif
+#undef Screen
 
 namespace {
 

@@ -1,6 +1,10 @@
 #include "frontends/sdl/lost_display.h"
 
+// Xlib calls a type of its own Screen, as the emulated PC does: renamed
+// while its headers are read, so that the program has one type of each name.
+#define Screen XlibScreen
 #include <X11/Xlib.h>
+#undef Screen
 #include <unistd.h>
 
 #include <cstdlib>

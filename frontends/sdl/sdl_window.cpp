@@ -45,7 +45,7 @@ bool GpuDeviceThere() {
   return false;
 }
 
-SDL_Window* OpenWindowOfSize(WindowSize size, Uint32 flags, std::string& error) {
+SDL_Window* OpenWindowOfSize(WindowPixels size, Uint32 flags, std::string& error) {
   SDL_Window* window =
       SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | flags);
@@ -147,7 +147,7 @@ bool OpenWindowAndPresenter(const WindowSettings& settings, OpenedWindow& opened
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
     SDL_GetDisplayBounds(0, &usable);
   }
-  const WindowSize size = InitialWindowSize(usable.w, usable.h);
+  const WindowPixels size = InitialWindowSize(usable.w, usable.h);
   PathFacts facts{settings.rendering, GpuDeviceThere(), ""};
   const bool probe = WorthProbingGpu(facts);
   opened.window = OpenWindowOfSize(size, probe ? SDL_WINDOW_OPENGL : 0, error);
@@ -251,7 +251,7 @@ bool SdlWindow::Present(const Screen& screen) {
     int w = 0;
     int h = 0;
     SDL_GetWindowSize(window_, &w, &h);
-    const WindowSize clamped = ClampedWindowSize(w, h);
+    const WindowPixels clamped = ClampedWindowSize(w, h);
     if (clamped.w != w || clamped.h != h) {
       SDL_SetWindowSize(window_, clamped.w, clamped.h);
       return false;

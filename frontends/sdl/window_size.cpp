@@ -12,19 +12,19 @@ constexpr int kFrameAllowanceH = 64;
 
 }  // namespace
 
-WindowSize InitialWindowSize(int usableW, int usableH) {
+WindowPixels InitialWindowSize(int usableW, int usableH) {
   int scale = 1;
   while (kPictureW * (scale + 1) + kFrameAllowanceW <= usableW &&
          kPictureH * (scale + 1) + kFrameAllowanceH <= usableH) {
     ++scale;
   }
   if (kPictureW <= usableW && kPictureH <= usableH) {
-    return WindowSize{kPictureW * scale, kPictureH * scale};
+    return WindowPixels{kPictureW * scale, kPictureH * scale};
   }
   const int w = std::max(4, std::min(usableW, usableH * 4 / 3));
-  return WindowSize{w, std::max(3, w * 3 / 4)};
+  return WindowPixels{w, std::max(3, w * 3 / 4)};
 }
 
-WindowSize ClampedWindowSize(int w, int h) {
-  return WindowSize{std::clamp(w, 1, kLargestWindowSide), std::clamp(h, 1, kLargestWindowSide)};
+WindowPixels ClampedWindowSize(int w, int h) {
+  return WindowPixels{std::clamp(w, 1, kLargestWindowSide), std::clamp(h, 1, kLargestWindowSide)};
 }
