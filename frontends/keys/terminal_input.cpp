@@ -40,11 +40,24 @@ bool IsDigits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(),
                                       [](char c) { return (c >= '0' && c <= '9') || c == ';'; });
 }
+bool IsNumber(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// rxvt-unicode ends an editing key with Shift in "$" (ESC [ 7 $ is
+// Shift+Home), a byte that elsewhere goes on to a final one: after a
+// number alone it ends the key. No reply has that form; a mode's report
+// has a ";" before its "$".
+constexpr char kShiftedKeyEnd = '$';
 
 // A CSI, ESC [ at the start of `text`.
 Reading ReadCsi(std::string_view text, int cursorReportsDue) {
   size_t end = 2;
   while (end < text.size() && IsParameterOrIntermediate(text[end])) {
+    if (text[end] == kShiftedKeyEnd && IsNumber(text.substr(2, end - 2))) {
+      return {Verdict::kKey, end + 1};
+    }
     ++end;
   }
   const std::string_view body = text.substr(2, end - 2);

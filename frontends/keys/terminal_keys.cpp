@@ -46,13 +46,21 @@ constexpr Printable kPrintables[] = {
 
 // Escape sequences: CSI (ESC [) with a final letter, CSI with a number and
 // ~, and SS3 (ESC O) with a final letter; modifiers in their parameters
-// are let go, the key is what counts.
+// are let go, the key is what counts. rxvt-unicode says its modifiers
+// otherwise (its manual's "Key Codes"): a numbered key ends in $ with
+// Shift, ^ with Ctrl, @ with both, where others end in ~; an arrow with
+// Shift is CSI and with Ctrl SS3, each with a small letter; and Shift
+// with F3 to F10 sends the numbers of F13 to F20. Those are let go too.
 struct Sequence {
   char final;
   int number;  // for ~, else 0
   bool ss3;
   Key key;
 };
+
+constexpr char kNumberedFinal = '~';
+// What else rxvt-unicode ends a numbered key with: Shift, Ctrl, both.
+constexpr std::string_view kModifiedNumberedFinals = "$^@";
 
 constexpr Key Grey(uint8_t scan) {
   return Key{scan, true, false, false};
@@ -73,12 +81,20 @@ constexpr Sequence kSequences[] = {
     {'Q', 0, false, Plain(scan::kF2)},
     {'R', 0, false, Plain(scan::kF3)},
     {'S', 0, false, Plain(scan::kF4)},
+    {'a', 0, false, Grey(scan::kUp)},  // rxvt-unicode's Shift+Up, and so on
+    {'b', 0, false, Grey(scan::kDown)},
+    {'c', 0, false, Grey(scan::kRight)},
+    {'d', 0, false, Grey(scan::kLeft)},
     {'A', 0, true, Grey(scan::kUp)},
     {'B', 0, true, Grey(scan::kDown)},
     {'C', 0, true, Grey(scan::kRight)},
     {'D', 0, true, Grey(scan::kLeft)},
     {'H', 0, true, Grey(scan::kHome)},
     {'F', 0, true, Grey(scan::kEnd)},
+    {'a', 0, true, Grey(scan::kUp)},  // rxvt-unicode's Ctrl+Up, and so on
+    {'b', 0, true, Grey(scan::kDown)},
+    {'c', 0, true, Grey(scan::kRight)},
+    {'d', 0, true, Grey(scan::kLeft)},
     {'M', 0, true, Grey(scan::kKeypadEnter)},
     {'P', 0, true, Plain(scan::kF1)},
     {'Q', 0, true, Plain(scan::kF2)},
@@ -104,6 +120,14 @@ constexpr Sequence kSequences[] = {
     {'~', 21, false, Plain(scan::kF10)},
     {'~', 23, false, Plain(scan::kF11)},
     {'~', 24, false, Plain(scan::kF12)},
+    {'~', 25, false, Plain(scan::kF3)},  // rxvt-unicode's Shift+F3, and so on
+    {'~', 26, false, Plain(scan::kF4)},
+    {'~', 28, false, Plain(scan::kF5)},
+    {'~', 29, false, Plain(scan::kF6)},
+    {'~', 31, false, Plain(scan::kF7)},
+    {'~', 32, false, Plain(scan::kF8)},
+    {'~', 33, false, Plain(scan::kF9)},
+    {'~', 34, false, Plain(scan::kF10)},
 };
 
 void PressAndRelease(const Key& key, bool alt, std::vector<KeyEvent>& events) {
@@ -165,6 +189,25 @@ bool IsFinalByte(char c) {
   return static_cast<uint8_t>(c) >= 0x40 && static_cast<uint8_t>(c) <= 0x7E;
 }
 
+bool IsNumber(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Where the CSI or SS3 sequence from `at` ends: at its final byte, or at
+// the $ after a number alone that ends rxvt-unicode's keys with Shift
+// (elsewhere a byte that goes on to a final one). text.size() while
+// unfinished.
+size_t SequenceEnd(std::string_view text, size_t at) {
+  size_t end = at + 2;
+  while (end < text.size() && !IsFinalByte(text[end])) {
+    if (text[end] == '$' && IsNumber(text.substr(at + 2, end - at - 2))) {
+      break;
+    }
+    ++end;
+  }
+  return end;
+}
+
 // Each Take reads one key, or one answer of the terminal's, from `text` at
 // `at`, appends its events, and returns how many bytes it took: 0 when
 // what is there is not complete yet.
@@ -172,14 +215,13 @@ bool IsFinalByte(char c) {
 // A CSI (ESC [) or SS3 (ESC O) sequence, which runs to its final byte.
 size_t TakeSequence(std::string_view text, size_t at, std::vector<KeyEvent>& events) {
   const bool ss3 = text[at + 1] == 'O';
-  size_t end = at + 2;
-  while (end < text.size() && !IsFinalByte(text[end])) {
-    ++end;
-  }
+  const size_t end = SequenceEnd(text, at);
   if (end >= text.size()) {
     return 0;
   }
-  const char final = text[end];
+  const bool numbered = !ss3 && (text[end] == kNumberedFinal ||
+                                 kModifiedNumberedFinals.find(text[end]) != std::string_view::npos);
+  const char final = numbered ? kNumberedFinal : text[end];
   if (!ss3 && at + 2 < end && text[at + 2] == '?' && (final == 'c' || final == 'y')) {
     return end + 1 - at;  // the terminal's answer to a question asked at the start: no key
   }
