@@ -292,19 +292,28 @@ bool TerminalDevice::WaitForInput(int timeoutMs) {
 
 long TerminalDevice::ReadSome(uint8_t* bytes, size_t capacity) {
   // Raw mode reads at least one byte, so a read waits only when nothing
-  // has come: ask first. A hang-up reads as the end of the file.
-  pollfd p{STDIN_FILENO, POLLIN, 0};
-  if (poll(&p, 1, 0) == 0) {
-    return 0;
+  // has come: ask first. Ctrl-Z between the asking and the read would put
+  // the terminal's own settings back and take what had come, and the read,
+  // once continued, would wait for a whole line nobody types: the stop
+  // waits until both are done. A hang-up reads as the end of the file.
+  ssize_t n = 0;
+  int readErrno = 0;
+  {
+    SignalsHeld held({SIGTSTP});
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0) {
+      return 0;
+    }
+    n = read(STDIN_FILENO, bytes, capacity);
+    readErrno = errno;
   }
-  const ssize_t n = read(STDIN_FILENO, bytes, capacity);
   if (n > 0) {
     return n;
   }
   if (n == 0) {
     return -1;  // end of file: the terminal hung up
   }
-  return errno == EAGAIN || errno == EINTR ? 0 : -1;
+  return readErrno == EAGAIN || readErrno == EINTR ? 0 : -1;
 }
 
 bool TerminalDevice::TakeResized() {
