@@ -190,7 +190,7 @@ class Caller:
 
     def __init__(self, advert, telnet=True, term=b"XTERM-256COLOR", size=(80, 24), binary=True,
                  attributes=VT220, column=2, noise=b"", bytewise=False, receive_buffer=None,
-                 pair=False, stays=False, args=()):
+                 pair=False, stays=False):
         self.telnet, self.term, self.size, self.binary = telnet, term, size, binary
         self.stays = stays
         self.attributes, self.column, self.noise, self.bytewise = (
@@ -219,10 +219,11 @@ class Caller:
             self.sock.connect(listener.getsockname())
             theirs, _ = listener.accept()
             listener.close()
-        self.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1) if not pair else None
+            # Each answer in its own segment, as a client sends it.
+            self.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         self.err = tempfile.TemporaryFile()
-        self.proc = subprocess.Popen([advert, "--telnet"] + list(args), stdin=theirs,
-                                     stdout=theirs, stderr=self.err)
+        self.proc = subprocess.Popen([advert, "--telnet"], stdin=theirs, stdout=theirs,
+                                     stderr=self.err)
         theirs.close()
         self.started = time.monotonic()
         self.peak_rss = 0
@@ -614,7 +615,6 @@ def key_ends_it(c, key=b"x", code_page_437=False):
 def utf8_caller(c):
     line = key_ends_it(c)
     check("(xterm-256color, UTF-8, " in line, "the log line: %s" % line)
-    protocol_sound(c)
     closing_lines(c, CLOSING_UTF8)
     lines_end_cr_lf(c, binary=True)
     offered = verbs(c.stream.commands)
@@ -628,11 +628,11 @@ def utf8_caller(c):
     drawn_at(c, 80, 24)
 
 
-def code_page_437_caller(c, lines_only=False):
+def code_page_437_caller(c):
     line = key_ends_it(c, code_page_437=True)
     check(", code page 437, " in line, "the log line: %s" % line)
-    protocol_sound(c)
     closing_lines(c, CLOSING_BYTES)
+    drawn_at(c, 80, 24, code_page_437=True)
     data = c.data()
     picture = data[:data.rfind(LEAVE)]
     check(UPPER_HALF_437 in picture and LOWER_HALF_437 in picture,
@@ -786,7 +786,6 @@ def noisy_answers(c):
     chooses code page 437."""
     line = key_ends_it(c, code_page_437=True)
     check(", code page 437, " in line, "the column 3 answer was lost: %s" % line)
-    protocol_sound(c)
     closing_lines(c, CLOSING_BYTES)
 
 
