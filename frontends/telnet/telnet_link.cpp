@@ -298,6 +298,12 @@ void TelnetLink::Close() {
         break;
       }
     }
+  } else if (end_ == CallerEnd::kStalled) {
+    // Reset, not closed: a close would leave the kernel what the caller
+    // never took (megabytes, where its terminal does not pace the
+    // pictures), to offer it for as long as the caller's end stays.
+    const linger now{1, 0};
+    setsockopt(kToCaller, SOL_SOCKET, SO_LINGER, &now, sizeof now);
   }
   close(kFromCaller);
   close(kToCaller);

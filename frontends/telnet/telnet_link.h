@@ -52,7 +52,7 @@ class TelnetLink final : public TerminalLink {
   // The alternate screen, the cursor hidden.
   void Enter();
   // After the run: the connection closed in good order, whatever the
-  // caller does (kFarewellLimit).
+  // caller does (kFarewellLimit); reset where the caller stalled.
   void Close();
   CallerEnd End() const { return end_; }
 
