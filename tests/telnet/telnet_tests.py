@@ -738,6 +738,9 @@ def flooded_unread(c):
         c.send(stuff[i:i + (1 << 16)])
     c.ended(STALL_LIMIT + MARGIN, "dropped", stopped)
     memory_bounded(c)
+    # (Reset, but the reset may be told to the sending, still trying.)
+    c.reading.set()
+    check(c.closed.wait(MARGIN), "the connection is still open")
 
 
 def endless_subnegotiation(phase):
@@ -857,7 +860,16 @@ def never_reads(when):
         c.ended(ANSWER_PATIENCE + STALL_LIMIT + MARGIN, "dropped: the caller took nothing",
                 stopped)
         memory_bounded(c)
+        dropped(c)
     return body
+
+
+def dropped(c):
+    """The connection of a caller dropped is reset: the kernel keeps
+    nothing of what the caller never took."""
+    c.reading.set()
+    check(c.closed.wait(MARGIN), "the connection is still open")
+    check(c.reset, "the connection was closed, not reset: its queue was left to the kernel")
 
 
 def hangs_up(phase, reset=False):
@@ -976,6 +988,9 @@ def fault_table(advert):
          row(never_reads("from the start"), receive_buffer=SMALL_WINDOW)),
         ("never reads after the first picture",
          row(never_reads("after the first picture"), receive_buffer=SMALL_WINDOW)),
+        ("never reads after the first picture, its terminal answering nothing",
+         row(never_reads("after the first picture"), receive_buffer=SMALL_WINDOW,
+             attributes=None, column=None)),
         ("stays after the end, silent", row(stays_after_the_end(False), stays=True)),
         ("stays after the end, sending", row(stays_after_the_end(True), stays=True)),
         ("speaks no telnet", row(speaks_no_telnet, telnet=False, attributes=None, column=None)),
