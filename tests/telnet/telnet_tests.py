@@ -193,6 +193,7 @@ class Caller:
                  pair=False, stays=False):
         self.telnet, self.term, self.size, self.binary = telnet, term, size, binary
         self.stays = stays
+        self.mute = False  # answers nothing more
         self.attributes, self.column, self.noise, self.bytewise = (
             attributes, column, noise, bytewise)
         self.stream = Stream()
@@ -377,6 +378,8 @@ class Caller:
 
     def say(self, answer):
         """Sends what the client or its terminal answers."""
+        if self.mute:
+            return
         if self.bytewise:
             for i in range(len(answer)):
                 self.send(answer[i:i + 1])
@@ -867,6 +870,7 @@ def never_reads(when):
 def dropped(c):
     """The connection of a caller dropped is reset: the kernel keeps
     nothing of what the caller never took."""
+    c.mute = True  # an answer to a write that went nowhere would be reset too
     c.reading.set()
     check(c.closed.wait(MARGIN), "the connection is still open")
     check(c.reset, "the connection was closed, not reset: its queue was left to the kernel")
