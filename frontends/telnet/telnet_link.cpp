@@ -1,9 +1,11 @@
 #include "frontends/telnet/telnet_link.h"
 
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -94,31 +96,59 @@ bool TelnetLink::Flush() {
   if (end_ != CallerEnd::kStayed) {
     return false;
   }
+  const Clock::time_point now = Clock::now();
+  if (Stalled(now)) {
+    return false;
+  }
   while (waitingFrom_ < waiting_.size()) {
     const ssize_t n =
         write(kToCaller, waiting_.data() + waitingFrom_, waiting_.size() - waitingFrom_);
     if (n > 0) {
       waitingFrom_ += static_cast<size_t>(n);
-      lastTaken_ = Clock::now();
+      written_ += static_cast<uint64_t>(n);
+      if (!queueKnown_) {
+        lastTaken_ = now;
+      }
       continue;
     }
     if (n < 0 && errno == EINTR) {
       continue;
     }
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      return !Stalled(Clock::now());
+      return true;
     }
     Gone(CallerEnd::kHungUp);
     return false;
   }
   waiting_.clear();
   waitingFrom_ = 0;
-  lastTaken_ = Clock::now();
   return true;
 }
 
+void TelnetLink::NoteTaken(Clock::time_point now) {
+  int queued = 0;
+  if (!queueKnown_ || ioctl(kToCaller, SIOCOUTQ, &queued) != 0 || queued < 0) {
+    queueKnown_ = false;
+    queued_ = 0;
+    return;
+  }
+  queued_ = static_cast<size_t>(queued);
+  // A local socket counts its queue with the kernel's bookkeeping on top:
+  // more than was written, so never taken for more than was had.
+  const int64_t had = static_cast<int64_t>(written_) - queued;
+  if (had > had_) {
+    had_ = had;
+    lastTaken_ = now;
+  }
+}
+
 bool TelnetLink::Stalled(Clock::time_point now) {
-  if (waitingFrom_ < waiting_.size() && now - lastTaken_ > kCallerStallLimit) {
+  NoteTaken(now);
+  if (waitingFrom_ == waiting_.size() && queued_ == 0) {
+    lastTaken_ = now;  // nothing waits for the caller: it is keeping up
+    return false;
+  }
+  if (now - lastTaken_ > kCallerStallLimit) {
     Gone(CallerEnd::kStalled);
     return true;
   }
@@ -217,6 +247,9 @@ bool TelnetLink::WaitForInput(int timeoutMs) {
 }
 
 long TelnetLink::ReadSome(uint8_t* bytes, size_t capacity) {
+  // The run reads every retrace, whether or not a picture goes: a caller
+  // who stopped taking the last is found out here too.
+  Flush();
   if (keys_.empty()) {
     pollfd p{kFromCaller, POLLIN, 0};
     if (poll(&p, 1, 0) > 0) {
@@ -275,6 +308,12 @@ void TelnetLink::Close() {
         break;
       }
     }
+  } else if (end_ == CallerEnd::kStalled) {
+    // Reset, not closed: a close would leave the kernel what the caller
+    // never took (megabytes, where its terminal does not pace the
+    // pictures), to offer it for as long as the caller's end stays.
+    const linger now{1, 0};
+    setsockopt(kToCaller, SOL_SOCKET, SO_LINGER, &now, sizeof now);
   }
   close(kFromCaller);
   close(kToCaller);

@@ -8,6 +8,12 @@
 // the caller sends is read only as fast as it is used. A caller who takes
 // nothing for kCallerStallLimit while something waits to go is gone, as is
 // one who hangs up; then every write goes nowhere at once.
+//
+// What the caller took is what its end of the connection has had (the
+// socket's output queue tells what it has not), not what the kernel took
+// from the advert: for a caller who reads nothing, the kernel lets a
+// connection's buffer grow to megabytes, which at the pictures' pace takes
+// minutes to fill.
 
 #pragma once
 
@@ -46,7 +52,7 @@ class TelnetLink final : public TerminalLink {
   // The alternate screen, the cursor hidden.
   void Enter();
   // After the run: the connection closed in good order, whatever the
-  // caller does (kFarewellLimit).
+  // caller does (kFarewellLimit); reset where the caller stalled.
   void Close();
   CallerEnd End() const { return end_; }
 
@@ -74,8 +80,12 @@ class TelnetLink final : public TerminalLink {
   // Sends what waits, as much as the connection takes now; false once the
   // caller is gone.
   bool Flush();
-  // Whether the caller has taken nothing for too long with bytes waiting.
+  // Whether the caller has taken nothing for too long with bytes waiting,
+  // here or in the connection's queue.
   bool Stalled(Clock::time_point now);
+  // Looks at the connection's queue: what waits there, and whether the
+  // caller's end has had more of what was written.
+  void NoteTaken(Clock::time_point now);
   // Reads one piece of what the caller sent into the session; false once
   // the caller is gone.
   bool Receive();
@@ -88,6 +98,12 @@ class TelnetLink final : public TerminalLink {
   size_t waitingFrom_ = 0;
   std::string keys_;  // the caller's own bytes not yet read by the run
   Clock::time_point lastTaken_{};
+  uint64_t written_ = 0;  // to the connection, all told
+  int64_t had_ = 0;       // ... of it, the most the caller's end has had
+  size_t queued_ = 0;     // written, not yet had by the caller's end
+  // False where standard output is no socket: then a write taken counts
+  // as taken by the caller.
+  bool queueKnown_ = true;
   std::string paletteBack_;
   bool resized_ = false;
   bool entered_ = false;
