@@ -19,6 +19,8 @@ volatile sig_atomic_t writingClosingLines = 0;
 volatile sig_atomic_t waitingForReader = 0;
 // The stop signal last taken as a key, 0 if none has come.
 volatile sig_atomic_t stopAsked = 0;
+// The stop signal that came last, whenever it came, for a log.
+volatile sig_atomic_t stopCame = 0;
 void (*volatile restoreBeforeStop)() = nullptr;
 
 // A stop signal that cannot be a key: stop as asked.
@@ -34,6 +36,7 @@ void StopAsAsked(int number) {
 
 void OnSignal(int number) {
   stopAsked = number;
+  stopCame = number;
   if (writingClosingLines != 0 && waitingForReader == 0) {
     // Asked to stop while the lines cannot get out: stop as asked.
     StopAsAsked(number);
@@ -99,6 +102,10 @@ bool TakeSignalAsKey() {
   }
   signalsArrived = 0;
   return true;
+}
+
+int StopSignalCame() {
+  return stopCame;
 }
 
 void BeginClosingLines() {

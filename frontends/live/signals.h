@@ -32,6 +32,10 @@ void InstallSignalHandlers();
 // count as one. The live run asks each retrace (live_run.h).
 bool TakeSignalAsKey();
 
+// The stop signal that came last during the run, 0 if none did: for a
+// front end's log.
+int StopSignalCame();
+
 // Called before the first byte of the closing lines is written.
 void BeginClosingLines();
 

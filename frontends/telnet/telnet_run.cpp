@@ -3,14 +3,19 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <syslog.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "frontends/cells/cell_run.h"
+#include "frontends/live/signals.h"
 #include "frontends/telnet/caller_charset.h"
 #include "frontends/telnet/telnet_link.h"
 
@@ -58,14 +63,46 @@ const char* ColorModeName(ColorMode mode) {
   return "";
 }
 
-const char* EndName(CallerEnd end) {
+// Where a caller's line goes: standard error, which systemd gives the
+// journal; but inetd gives the connection itself as standard error too,
+// and there the line would go to the caller (or nowhere, once the
+// connection is closed): then the system's log.
+bool LogIsTheConnection() {
+  struct stat log {
+  }, connection{};
+  return fstat(2, &log) == 0 && fstat(0, &connection) == 0 && S_ISSOCK(log.st_mode) &&
+         log.st_dev == connection.st_dev && log.st_ino == connection.st_ino;
+}
+
+__attribute__((format(printf, 1, 2))) void Log(const char* format, ...) {
+  static const bool toSystemLog = LogIsTheConnection();
+  va_list arguments;
+  va_start(arguments, format);
+  if (toSystemLog) {
+    openlog("advert", LOG_PID, LOG_DAEMON);
+    vsyslog(LOG_INFO, format, arguments);
+    closelog();
+  } else {
+    std::fputs("advert: ", stderr);
+    std::vfprintf(stderr, format, arguments);
+    std::fputc('\n', stderr);
+  }
+  va_end(arguments);
+}
+
+std::string EndName(CallerEnd end) {
   switch (end) {
     case CallerEnd::kStayed:
+      // A stop signal is a key too (systemd's at the service's time limit).
+      if (const int number = StopSignalCame(); number != 0 && sigabbrev_np(number) != nullptr) {
+        return std::string("ended by SIG") + sigabbrev_np(number);
+      }
       return "ended by a key";
     case CallerEnd::kHungUp:
       return "the caller hung up";
     case CallerEnd::kStalled:
-      return "dropped: the caller took nothing for 20 s";
+      return "dropped: the caller took nothing for " + std::to_string(kCallerStallLimit.count()) +
+             " s";
   }
   return "";
 }
@@ -87,11 +124,11 @@ int RunAdvertForCaller(std::optional<ColorMode> colors) {
   TelnetLink link;
   std::string error;
   if (!link.Open(error)) {
-    std::fprintf(stderr, "advert: %s\n", error.c_str());
+    Log("%s", error.c_str());
     return 1;
   }
   if (!link.Negotiate()) {
-    std::fprintf(stderr, "advert: %s hung up before the advert began\n", caller.c_str());
+    Log("%s hung up before the advert began", caller.c_str());
     link.Close();
     return 0;
   }
@@ -121,9 +158,9 @@ int RunAdvertForCaller(std::optional<ColorMode> colors) {
 
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::fprintf(stderr, "advert: %s (%s, %s, %s): %s after %.1f s\n", caller.c_str(),
-               term.empty() ? "no terminal type" : term.c_str(),
-               charset == CallerCharset::kCodePage437 ? "code page 437" : "UTF-8",
-               ColorModeName(mode), EndName(link.End()), seconds);
+  Log("%s (%s, %s, %s): %s after %.1f s", caller.c_str(),
+      term.empty() ? "no terminal type" : term.c_str(),
+      charset == CallerCharset::kCodePage437 ? "code page 437" : "UTF-8", ColorModeName(mode),
+      EndName(link.End()).c_str(), seconds);
   return 0;
 }

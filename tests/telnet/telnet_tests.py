@@ -26,6 +26,7 @@ import random
 import re
 import select
 import shutil
+import signal
 import socket
 import struct
 import subprocess
@@ -190,7 +191,7 @@ class Caller:
 
     def __init__(self, advert, telnet=True, term=b"XTERM-256COLOR", size=(80, 24), binary=True,
                  attributes=VT220, column=2, noise=b"", bytewise=False, receive_buffer=None,
-                 pair=False, stays=False):
+                 pair=False, stays=False, inetd=False):
         self.telnet, self.term, self.size, self.binary = telnet, term, size, binary
         self.stays = stays
         self.mute = False  # answers nothing more
@@ -223,8 +224,9 @@ class Caller:
             # Each answer in its own segment, as a client sends it.
             self.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         self.err = tempfile.TemporaryFile()
+        # inetd gives the connection as standard error too.
         self.proc = subprocess.Popen([advert, "--telnet"], stdin=theirs, stdout=theirs,
-                                     stderr=self.err)
+                                     stderr=theirs if inetd else self.err)
         theirs.close()
         self.started = time.monotonic()
         self.peak_rss = 0
@@ -659,6 +661,32 @@ def not_a_network_socket(c):
     closing_lines(c, CLOSING_UTF8)
 
 
+def stopped_by_sigterm(c):
+    """SIGTERM (systemd's at the service's time limit) is a key: the
+    closing lines, the connection closed, and the log says what ended it."""
+    c.wait_picture()
+    time.sleep(0.5)
+    c.proc.send_signal(signal.SIGTERM)
+    sent = time.monotonic()
+    c.wait_for(LEAVE, MARGIN)
+    c.closed_cleanly()
+    c.ended(FAREWELL_LIMIT + MARGIN, "ended by SIGTERM", sent)
+    closing_lines(c, CLOSING_UTF8)
+
+
+def log_on_the_connection(c):
+    """Under inetd standard error is the connection: the log line goes to
+    the system's log, never to the caller."""
+    c.wait_picture()
+    time.sleep(0.5)
+    c.send(b"x")
+    c.wait_for(LEAVE, MARGIN)
+    c.closed_cleanly()
+    check(c.proc.wait(timeout=FAREWELL_LIMIT + MARGIN) == 0, "its exit code was not 0")
+    check(b"advert:" not in c.data(), "the log line went to the caller")
+    closing_lines(c, CLOSING_UTF8)
+
+
 def no_type_no_size(c):
     line = key_ends_it(c)
     check("(no terminal type, UTF-8, 16 colours)" in line, "the log line: %s" % line)
@@ -683,6 +711,9 @@ def scripted_table(advert):
          row(no_type_no_size, term=None, size=None, attributes=None, column=None)),
         ("a connection that is no network socket",
          row(not_a_network_socket, pair=True)),
+        ("SIGTERM: the closing lines, and the log says SIGTERM", row(stopped_by_sigterm)),
+        ("inetd's way, standard error the connection: no log line to the caller",
+         row(log_on_the_connection, inetd=True)),
     ]
 
 
