@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include "display/emulated/standard_output.h"
 #include "frontends/cells/cell_run.h"
 #include "frontends/live/signals.h"
 #include "frontends/telnet/caller_charset.h"
@@ -83,9 +84,13 @@ __attribute__((format(printf, 1, 2))) void Log(const char* format, ...) {
     vsyslog(LOG_INFO, format, arguments);
     closelog();
   } else {
-    std::fputs("advert: ", stderr);
-    std::vfprintf(stderr, format, arguments);
-    std::fputc('\n', stderr);
+    // One write for the line: the callers' adverts share the log.
+    char line[512] = "advert: ";
+    const size_t prefix = std::strlen(line);
+    const int n = std::vsnprintf(line + prefix, sizeof line - prefix - 1, format, arguments);
+    const size_t length = std::min(prefix + static_cast<size_t>(std::max(n, 0)), sizeof line - 2);
+    line[length] = '\n';
+    WriteAll(2, reinterpret_cast<const uint8_t*>(line), length + 1);
   }
   va_end(arguments);
 }
