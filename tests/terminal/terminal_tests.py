@@ -345,6 +345,18 @@ def in_xterm(advert):
     return run
 
 
+def drain_pty(master, received, seconds, every=0.05):
+    """Reads what the advert writes to the pty's other side for `seconds`,
+    into `received`, until then or until the other side is closed."""
+    end = time.time() + seconds
+    while time.time() < end:
+        if select.select([master], [], [], every)[0]:
+            try:
+                received.append(os.read(master, 65536))
+            except OSError:
+                return
+
+
 def in_a_pty(advert, number=None, phase=None):
     """advert --terminal --colours palette on a pty of the test's own: a
     stop signal (or the key) in a phase, then everything the terminal was
@@ -362,14 +374,7 @@ def in_a_pty(advert, number=None, phase=None):
         received = []
 
         def drain(seconds):
-            end = time.time() + seconds
-            while time.time() < end:
-                ready, _, _ = select.select([master], [], [], 0.05)
-                if ready:
-                    try:
-                        received.append(os.read(master, 65536))
-                    except OSError:
-                        return
+            drain_pty(master, received, seconds)
         try:
             if phase == "start-up":
                 wait_catching(proc.pid, number)
@@ -428,10 +433,7 @@ def new_font(advert):
         received = []
 
         def drain(seconds):
-            end = time.time() + seconds
-            while time.time() < end:
-                if select.select([master], [], [], 0.05)[0]:
-                    received.append(os.read(master, 65536))
+            drain_pty(master, received, seconds)
         try:
             drain(2)
             before = picture_rows(b"".join(received))
@@ -493,14 +495,7 @@ def answered(advert, answers, ends=False):
         received = []
 
         def drain(seconds):
-            end = time.time() + seconds
-            while time.time() < end:
-                ready, _, _ = select.select([master], [], [], 0.01)
-                if ready:
-                    try:
-                        received.append(os.read(master, 65536))
-                    except OSError:
-                        return
+            drain_pty(master, received, seconds, every=0.01)
         try:
             check(wait_until(lambda: drain(0.01) or b"\x1b[c" in b"".join(received), HANG,
                              every=0.01), "it never asked for the device attributes")
