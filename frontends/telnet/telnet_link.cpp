@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <linux/sockios.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -50,6 +52,14 @@ bool TelnetLink::Open(std::string& error) {
       return false;
     }
   }
+  // Each piece goes the moment it is written. Held back for the caller's
+  // acknowledgement of the last (Nagle's algorithm), a picture of several
+  // pieces waits for the caller's delayed acknowledgement every time, 40
+  // ms and more, and shows at a third of the retrace's pace or less
+  // (bench/measure-telnet --colours direct). A connection that is no TCP
+  // socket has nothing to hold back: failing there is as good.
+  const int on = 1;
+  setsockopt(kToCaller, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   lastTaken_ = Clock::now();
   return true;
 }
