@@ -1066,7 +1066,10 @@ class Pane:
                               capture_output=True, text=True, timeout=20)
 
     def screen(self, colours=False):
-        return self.tmux("capture-pane", "-p", *(["-e"] if colours else [])).stdout
+        # With colours, every cell to the line's end (-N): tmux leaves out
+        # trailing spaces otherwise, coloured ones too, and a picture's
+        # last cell is often one.
+        return self.tmux("capture-pane", "-p", *(["-e", "-N"] if colours else [])).stdout
 
     def kill(self):
         self.tmux("kill-server")
