@@ -51,6 +51,24 @@ TEST_F(ScreenPictureTest, BarsAreOpaqueBlackAndAnotherSizeAndBackGivesTheSameCan
   EXPECT_EQ(CanvasOf(1000, 600), wide);
 }
 
+// The bars are put with a new size only; a new palette changes the picture.
+TEST_F(ScreenPictureTest, ANewPaletteChangesThePictureANewSizeTheWholeCanvas) {
+  RunToColumnStep(pc, 100);
+  picture.Take(pc.CurrentScreen());
+  CanvasOf(1000, 600);  // the picture is 800 x 600 at x 100
+  const auto changedIs = [&](int x, int y, int w, int h) {
+    const PictureRect c = picture.Changed();
+    return c.x == x && c.y == y && c.w == w && c.h == h;
+  };
+  EXPECT_TRUE(changedIs(0, 0, 1000, 600)) << "first picture";
+  RunToColumnStep(pc, 101);
+  picture.Take(pc.CurrentScreen());
+  CanvasOf(1000, 600);
+  EXPECT_TRUE(changedIs(100, 0, 800, 600)) << "the palette turned";
+  CanvasOf(1000, 700);
+  EXPECT_TRUE(changedIs(0, 0, 1000, 700)) << "a new size";
+}
+
 TEST_F(ScreenPictureTest, TheTextScreenIsDrawnFromIts720By400Dots) {
   pc.SetConsoleShowsStandardOutput(true);
   pc.PressAndRelease(scan::kSpace);

@@ -42,7 +42,8 @@ const uint8_t* ScreenPicture::Canvas(int w, int h) {
   const PictureRect rect = FitPicture(w, h);
   const bool sameSource = drawn_ && drawnEntries_.size() == entries_.size() &&
                           std::memcmp(&drawnPalette_, &palette_, sizeof palette_) == 0;
-  if (w != canvasW_ || h != canvasH_) {
+  const bool newSize = w != canvasW_ || h != canvasH_;
+  if (newSize) {
     canvasW_ = w;
     canvasH_ = h;
     // The bars are black once and for all; the picture covers the rest.
@@ -63,7 +64,10 @@ const uint8_t* ScreenPicture::Canvas(int w, int h) {
   if (!sameSource || !drawn_) {
     ForgetKept();
     DrawWhole(rect);
-    changed_ = PictureRect{0, 0, w, h};
+    // The bars go to the screen with a new size only: beside a wide
+    // picture they are a quarter of the canvas, put for nothing at every
+    // turn of the palette.
+    changed_ = newSize ? PictureRect{0, 0, w, h} : rect;
     return canvas_.data();
   }
   const PictureRect area = AreaReachedBy(rect);

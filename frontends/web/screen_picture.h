@@ -28,8 +28,8 @@ class ScreenPicture {
   const uint8_t* Canvas(int w, int h);
 
   // What the last call to Canvas changed in the canvas: all of it after a
-  // new size, palette or mode, else the pixels the source's changes reach;
-  // empty (0 x 0) when nothing changed.
+  // new size, the picture's rectangle after a new palette or mode, else the
+  // pixels the source's changes reach; empty (0 x 0) when nothing changed.
   PictureRect Changed() const { return changed_; }
 
   // The picture as taken: its size in pixels, and the palette entries.
