@@ -45,7 +45,10 @@ TEST(PresentationPacer, APresentLongerThanARetraceSkipsTheRetracesItTookNotTheir
   } cases[] = {
       {"within a retrace", 0, 0, 701},
       {"a little over one", 0, 1, 351},
-      {"a little over four", 0, 4, 141},
+      {"four", 0, 3, 176},
+      // Past four retraces, as long again without a present.
+      {"a little over four", 0, 4, 78},
+      {"a little over forty", 0, 40, 9},
       {"a little over one, at 60 Hz", 60, 1, 351},
       {"within a retrace, at 30 Hz", 30, 0, 300},
   };

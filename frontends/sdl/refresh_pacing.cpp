@@ -1,5 +1,6 @@
 #include "frontends/sdl/refresh_pacing.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "frontends/process/whole_number.h"
@@ -36,5 +37,10 @@ bool PresentationPacer::ShouldPresent(vga::Dots retraceTime) {
 }
 
 void PresentationPacer::Presented(vga::Dots retraceTime, vga::Dots cost) {
-  busyUntil_ = retraceTime + cost;
+  // Presents that long, back to back, would take all the time there is,
+  // the display server's too: with a window of 16384 x 16384 on a GPU
+  // drawn in software, an X server busy with one picture after another
+  // passed on no key at all. As long again without one leaves them half.
+  const vga::Dots longest = std::max(kLongPresent, 2 * period_);
+  busyUntil_ = retraceTime + (cost > longest ? 2 * cost : cost);
 }

@@ -15,10 +15,16 @@ int ParseRefreshRate(std::string_view text);
 // VGA's 70.086 Hz, the newest retrace once per refresh period, else every
 // one; and none while the machine catches up the time the last picture
 // took to present, when that was longer than a retrace (a very large
-// window). The machine itself keeps its 70.086 Hz either way: it is the
-// pictures that are fewer, never the retraces.
+// window), nor for as long again after one longer than kLongPresent. The
+// machine itself keeps its 70.086 Hz either way: it is the pictures that
+// are fewer, never the retraces.
 class PresentationPacer {
  public:
+  // Longer than this (or two refresh periods of a slower display), a
+  // present is more than waiting for the display: its window is too big
+  // for the path.
+  static constexpr vga::Dots kLongPresent = 4 * vga::kDotsPerFrame;
+
   // `refreshHz` as the display reports it; 0 when unknown.
   explicit PresentationPacer(int refreshHz = 0) { SetRefreshRate(refreshHz); }
   void SetRefreshRate(int refreshHz);

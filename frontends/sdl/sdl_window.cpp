@@ -276,8 +276,8 @@ void SdlWindow::AffordPresenting(vga::Dots cost) {
   // A present may take a few retraces (still 17 pictures a second), or a
   // refresh period or two where it waits for the refresh, and stay well
   // within what the run's clock lives through without dropping time.
-  constexpr vga::Dots kAffordable = 4 * vga::kDotsPerFrame;
-  const vga::Dots affordable = std::max(kAffordable, 2 * pacer_.RefreshPeriod());
+  const vga::Dots affordable =
+      std::max(PresentationPacer::kLongPresent, 2 * pacer_.RefreshPeriod());
   // One slow present may be a fluke (the first into new shared memory, a
   // busy moment); two in a row are the window's size.
   constexpr int kSlowPresentsToShrink = 2;
