@@ -229,7 +229,10 @@ def advert_on_a_terminal(ctx, env, key_after=None, args=()):
     dropped. With `key_after`, a space is typed on the terminal that many
     seconds after the start."""
     master, slave = pty.openpty()
-    proc = subprocess.Popen([ctx["advert"]] + list(args), env=dict(ctx["x"].env(), **env),
+    # A terminal emulator says what it is, whatever the suite was run from
+    # (a CI runner or env -i may set no TERM).
+    proc = subprocess.Popen([ctx["advert"]] + list(args),
+                            env={**ctx["x"].env(), "TERM": "xterm-256color", **env},
                             stdin=slave,
                             stdout=slave,
                             stderr=subprocess.PIPE, start_new_session=True)
