@@ -45,7 +45,7 @@ TEST(PresentationPacer, APresentLongerThanARetraceSkipsTheRetracesItTookNotTheir
   } cases[] = {
       {"within a retrace", 0, 0, 701},
       {"a little over one", 0, 1, 351},
-      {"four", 0, 3, 176},
+      {"a little over three", 0, 3, 176},
       // Past four retraces, as long again without a present.
       {"a little over four", 0, 4, 78},
       {"a little over forty", 0, 40, 9},
