@@ -58,6 +58,27 @@ TEST_F(RealTime, OnTimeItSleepsToEachRetracesMoment) {
   EXPECT_EQ(sleptUntil, moments);
 }
 
+TEST_F(RealTime, AClockStartedLateInAFrameSleepsOnlyTheRestOfIt) {
+  // Started a line before the first retrace, as the live run is: the
+  // machine's moment is that line, and the host sleeps one line's time.
+  const vga::Dots start = vga::kRetraceStart - vga::kDotsPerLine;
+  RealTimeClock clock(
+      [this](int64_t wake) {
+        sleptUntil.push_back(wake);
+        host = wake;
+      },
+      vga::kDotsPerFrame, [this] { return host; }, start);
+  EXPECT_EQ(clock.Now(), start);
+  clock.WaitUntil(vga::RetraceStart(0));
+  EXPECT_EQ(clock.Now(), vga::RetraceStart(0));
+  ASSERT_EQ(sleptUntil.size(), 1u);
+  EXPECT_NEAR(static_cast<double>(sleptUntil[0] - kHostStart),
+              static_cast<double>(Nanoseconds(vga::kDotsPerLine)), 1.0);
+  // The moments after keep to the host's from where the clock started.
+  clock.WaitUntil(vga::RetraceStart(1));
+  EXPECT_EQ(sleptUntil.back(), clock.EpochNanoseconds() + Nanoseconds(vga::RetraceStart(1)));
+}
+
 TEST_F(RealTime, AShortLatenessIsCaughtUpWithoutSleeping) {
   struct Case {
     const char* name;

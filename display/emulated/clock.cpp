@@ -41,11 +41,13 @@ void RealTimeClock::SleepOnMonotonicClock(int64_t wake) {
   }
 }
 
-RealTimeClock::RealTimeClock(SleepUntil sleepUntil, vga::Dots stall, ReadMonotonic monotonic)
+RealTimeClock::RealTimeClock(SleepUntil sleepUntil, vga::Dots stall, ReadMonotonic monotonic,
+                             vga::Dots start)
     : sleepUntil_(std::move(sleepUntil)),
       stall_(stall),
       monotonic_(std::move(monotonic)),
-      startNanoseconds_(monotonic_()) {}
+      startNanoseconds_(monotonic_() - DotsToNanoseconds(start)),
+      now_(start) {}
 
 vga::Dots RealTimeClock::Elapsed() const {
   return NanosecondsToDots(monotonic_() - startNanoseconds_);

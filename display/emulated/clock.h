@@ -47,19 +47,23 @@ class RealTimeClock final : public Clock {
   // may wake a frame or two late and must still live through every
   // retrace. `monotonic` reads the host's monotonic clock in nanoseconds;
   // a test passes one of its own, so as to fall behind on purpose.
+  // `start` is the machine's moment as the clock starts: the PC has been
+  // on a while, at no particular point of its frame.
   explicit RealTimeClock(SleepUntil sleepUntil = SleepOnMonotonicClock,
                          vga::Dots stall = vga::kDotsPerFrame,
-                         ReadMonotonic monotonic = MonotonicNanoseconds);
+                         ReadMonotonic monotonic = MonotonicNanoseconds, vga::Dots start = 0);
   static void SleepOnMonotonicClock(int64_t monotonicNanoseconds);
   static int64_t MonotonicNanoseconds();
   vga::Dots Now() override;
   void WaitUntil(vga::Dots t) override;
+  // The host's monotonic time, in nanoseconds, at the machine's moment 0.
+  int64_t EpochNanoseconds() const { return startNanoseconds_; }
 
  private:
   vga::Dots Elapsed() const;
   SleepUntil sleepUntil_;
   vga::Dots stall_;
   ReadMonotonic monotonic_;
-  int64_t startNanoseconds_;
-  vga::Dots now_ = 0;
+  int64_t startNanoseconds_;  // the host's time at the machine's moment 0
+  vga::Dots now_;
 };

@@ -25,7 +25,8 @@ void LiveShell::StandardOutput(const uint8_t* bytes, size_t count) {
 }
 
 void RunLive(LiveShell& shell, const LiveSettings& settings) {
-  RealTimeClock clock(settings.sleep, settings.stall);
+  RealTimeClock clock(settings.sleep, settings.stall, RealTimeClock::MonotonicNanoseconds,
+                      kLiveRunStart);
   EmulatedPc pc(clock);
   pc.SetConsoleShowsStandardOutput(settings.consoleShowsStandardOutput);
   pc.SetStandardOutput(

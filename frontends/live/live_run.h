@@ -31,6 +31,11 @@ constexpr vga::Dots kSleepingStall = vga::kDotsPerFrame;
 // of a second behind is one.
 constexpr vga::Dots kRefreshStall = vga::kPixelClockHz / 10;
 
+// The machine's moment as the live run starts: the last line before a
+// retrace. The PC was on before the program started, at no moment in
+// particular; this one spares the first picture most of a frame's wait.
+constexpr vga::Dots kLiveRunStart = vga::kRetraceStart - vga::kDotsPerLine;
+
 // What a front end gives the live run: its own part, called by RunLive.
 class LiveShell {
  public:

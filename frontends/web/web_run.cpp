@@ -57,7 +57,7 @@ int canvasH = 1;
 EmulatedPc* machine = nullptr;
 bool running = false;
 uint64_t newestRetrace = 0;
-int64_t runStartNanoseconds = 0;  // when the live run's clock started, as near as may be
+int64_t runEpochNanoseconds = 0;  // when the live run's moment 0 was, as near as may be
 
 void Show(const Screen& screen) {
   newestRetrace = screen.retrace;
@@ -176,7 +176,7 @@ class PageShell final : public LiveShell {
  public:
   void Start(EmulatedPc& pc) override {
     machine = &pc;
-    runStartNanoseconds = RealTimeClock::MonotonicNanoseconds();
+    runEpochNanoseconds = RealTimeClock::MonotonicNanoseconds() - DotsToNanoseconds(kLiveRunStart);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, KeyEvent_);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, KeyEvent_);
     emscripten_set_mousedown_callback("#screen", nullptr, EM_FALSE, MouseDown);
@@ -203,7 +203,7 @@ class PageShell final : public LiveShell {
     // next instead of waking at every animation frame.
     for (;;) {
       const uint64_t blink = (newestRetrace / kCursorPhaseRetraces + 1) * kCursorPhaseRetraces;
-      const int64_t wake = runStartNanoseconds + DotsToNanoseconds(vga::RetraceStart(blink));
+      const int64_t wake = runEpochNanoseconds + DotsToNanoseconds(vga::RetraceStart(blink));
       const int64_t now = RealTimeClock::MonotonicNanoseconds();
       if (wake > now) {
         page::WaitMilliseconds(static_cast<double>(wake - now) / kNanosecondsPerMillisecond);
