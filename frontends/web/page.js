@@ -7,11 +7,26 @@
 "use strict";
 
 const advertPage = (() => {
-  // The GPU scales the picture where there is WebGL; else the program
-  // scales it and the canvas's 2D context shows the pixels.
-  const glPicture = makeGlPicture(document.getElementById("screen"));
-  const screen = document.getElementById("screen");
-  const context = glPicture ? null : screen.getContext("2d", { alpha: false });
+  // The GPU scales the picture where there is WebGL drawn by one; else the
+  // program scales it and the canvas's 2D context shows the pixels. Asking
+  // for WebGL keeps this thread busy a while (13 ms for a software one
+  // here), so it is asked once the program is on its way and compiling
+  // meanwhile, and at the latest before the program runs, so that this
+  // finds in place the canvas it draws on and takes taps from. A canvas
+  // refused WebGL is replaced by a fresh one.
+  let screen = document.getElementById("screen");
+  let glPicture = null;
+  let context = null;
+  let pathChosen = false;
+  function choosePath() {
+    if (pathChosen) return;
+    pathChosen = true;
+    const focused = document.activeElement === screen;
+    glPicture = makeGlPicture(screen);
+    screen = document.getElementById("screen");
+    if (focused) screen.focus({ focusVisible: false });
+    context = glPicture ? null : screen.getContext("2d", { alpha: false });
+  }
   const timing = { firstPicture: null, presented: 0 };
 
   // The canvas has as many pixels as the screen shows there; the program
@@ -77,16 +92,16 @@ const advertPage = (() => {
     }
   }
   function earlyTap(event) {
-    if (early === null && event.button === 0) {
+    if (early === null && event.button === 0 && event.target === screen) {
       early = "Space";  // a tap on the picture is Space, as during the run
     }
   }
   window.addEventListener("keydown", earlyKey);
-  screen.addEventListener("pointerdown", earlyTap);
+  window.addEventListener("pointerdown", earlyTap);
   // The program starts taking keys itself: the code of the key kept, or "".
   function started() {
     window.removeEventListener("keydown", earlyKey);
-    screen.removeEventListener("pointerdown", earlyTap);
+    window.removeEventListener("pointerdown", earlyTap);
     return early || "";
   }
 
@@ -126,8 +141,8 @@ const advertPage = (() => {
            "page may help. It would end with these lines:");
   }
 
-  // The compiled program: fetched beside advert.js, and compiled as it
-  // arrives; from a file, where a page may not fetch, read from a script.
+  // The compiled program: fetched and compiled from the page's head; from
+  // a file, where a page may not fetch, read from a script.
   let takeProgram = null;
   function compileProgram() {
     if (location.protocol === "file:") {
@@ -136,15 +151,7 @@ const advertPage = (() => {
         load("advert-wasm.js", reject);
       }).then((bytes) => WebAssembly.compile(bytes));
     }
-    return (advertProgram || fetch("advert.wasm")).then((response) => {
-      if (!response.ok) {
-        throw new Error(`advert.wasm: ${response.status} ${response.statusText}`);
-      }
-      // A server that does not call it application/wasm still serves it.
-      const copy = response.clone();
-      return WebAssembly.compileStreaming(response)
-        .catch(() => copy.arrayBuffer().then((bytes) => WebAssembly.compile(bytes)));
-    });
+    return advertProgram;
   }
 
   function load(src, onError) {
@@ -163,12 +170,16 @@ const advertPage = (() => {
     const program = compileProgram();
     Module.instantiateWasm = (imports, receive) => {
       program.then((module) => WebAssembly.instantiate(module, imports))
-        .then((instance) => receive(instance))
+        .then((instance) => {
+          choosePath();
+          receive(instance);
+        })
         .catch((error) => failed(error.message));
       return {};
     };
     Module.onAbort = (what) => failed(String(what));
     load("advert.js", (error) => failed(error.message));
+    setTimeout(choosePath);
   }
 
   // Where the browser asks for less motion the advert starts still, at a
@@ -220,9 +231,9 @@ const advertPage = (() => {
   });
   document.getElementById("again").addEventListener("click", () => location.reload());
   // The keys go to the picture from the start (or to Play, when still).
-  let firstFocus = screen;
+  let firstFocus = null;
   // Focused by the page, not by the user's keys: no ring over the picture.
-  window.addEventListener("load", () => firstFocus.focus({ focusVisible: firstFocus !== screen }));
+  window.addEventListener("load", () => (firstFocus || screen).focus({ focusVisible: firstFocus !== null }));
   screen.focus({ focusVisible: false });
 
   return { present, planScaling, presentSource, scalesItself: () => glPicture !== null, standardOutput, ended, refused, resize, start, started, holdStill, playAsked, timing,
