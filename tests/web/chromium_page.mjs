@@ -61,7 +61,9 @@ function canSandbox() {
   return spawnSync("unshare", ["--user", "true"], { stdio: "ignore" }).status === 0;
 }
 
-export function launchChromium(executablePath, extraArgs = []) {
+// Headless, or with `display` (an X display's name) in a window there, as
+// its users have it.
+export function launchChromium(executablePath, extraArgs = [], { display = null } = {}) {
   // No GPU here: WebGL goes through Chromium's software GL, asked for by
   // name rather than fallen back to.
   const args = [...extraArgs, "--disable-gpu", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
@@ -74,7 +76,13 @@ export function launchChromium(executablePath, extraArgs = []) {
     console.error("chromium: no user namespaces here, so it runs without its sandbox");
     args.push("--no-sandbox");
   }
-  return puppeteer.launch({ executablePath, headless: true, args });
+  if (display === null) {
+    return puppeteer.launch({ executablePath, headless: true, args });
+  }
+  const env = { ...process.env, DISPLAY: display };
+  delete env.WAYLAND_DISPLAY;
+  return puppeteer.launch({ executablePath, headless: false, env,
+                            args: [...args, "--window-position=0,0", "--window-size=2000,1250"] });
 }
 
 // Firefox from FIREFOX or /usr/bin; null when there is none.
