@@ -76,7 +76,7 @@ TEST_F(RealTime, AClockStartedLateInAFrameSleepsOnlyTheRestOfIt) {
               static_cast<double>(Nanoseconds(vga::kDotsPerLine)), 1.0);
   // The moments after keep to the host's from where the clock started.
   clock.WaitUntil(vga::RetraceStart(1));
-  EXPECT_EQ(sleptUntil.back(), clock.EpochNanoseconds() + Nanoseconds(vga::RetraceStart(1)));
+  EXPECT_EQ(sleptUntil.back(), kHostStart - Nanoseconds(start) + Nanoseconds(vga::RetraceStart(1)));
 }
 
 TEST_F(RealTime, AShortLatenessIsCaughtUpWithoutSleeping) {

@@ -56,8 +56,6 @@ class RealTimeClock final : public Clock {
   static int64_t MonotonicNanoseconds();
   vga::Dots Now() override;
   void WaitUntil(vga::Dots t) override;
-  // The host's monotonic time, in nanoseconds, at the machine's moment 0.
-  int64_t EpochNanoseconds() const { return startNanoseconds_; }
 
  private:
   vga::Dots Elapsed() const;
