@@ -117,12 +117,10 @@ int main(int argc, char** argv) {
   }
   for (const GivenOption& option : line->options) {
     if (option.id == kHelp) {
-      std::fputs(UsageText(kDumpTable).c_str(), stdout);
-      return 0;
+      return Answer("advert-dump", UsageText(kDumpTable));
     }
     if (option.id == kVersion) {
-      std::printf("advert-dump %s\n", kAdvertVersion);
-      return 0;
+      return Answer("advert-dump", std::string("advert-dump ") + kAdvertVersion + "\n");
     }
   }
   for (const GivenOption& option : line->options) {

@@ -39,12 +39,10 @@ int main(int argc, char** argv) {
     return SayCommandLineMistake("advert", error);
   }
   if (options->help) {
-    std::fputs(AdvertUsage().c_str(), stdout);
-    return 0;
+    return Answer("advert", AdvertUsage());
   }
   if (options->version) {
-    std::printf("advert %s\n", kAdvertVersion);
-    return 0;
+    return Answer("advert", std::string("advert ") + kAdvertVersion + "\n");
   }
   const bool onTerminal = isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
   const bool displayNamed =

@@ -2,7 +2,9 @@
 
 #include <getopt.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -222,4 +224,14 @@ int SayCommandLineMistake(std::string_view program, const std::string& problem) 
   std::fprintf(stderr, "%.*s: %s\n(%.*s --help tells more)\n", length, program.data(),
                problem.c_str(), length, program.data());
   return kCommandLineMistake;
+}
+
+int Answer(std::string_view program, const std::string& answer) {
+  if (std::fwrite(answer.data(), 1, answer.size(), stdout) == answer.size() &&
+      std::fflush(stdout) == 0) {
+    return 0;
+  }
+  std::fprintf(stderr, "%.*s: cannot write standard output: %s\n", static_cast<int>(program.size()),
+               program.data(), std::strerror(errno));
+  return kAnswerUnwritten;
 }

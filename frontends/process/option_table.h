@@ -64,3 +64,8 @@ std::string UsageText(const OptionTable& table);
 // more; returns the exit code for it.
 constexpr int kCommandLineMistake = 2;
 int SayCommandLineMistake(std::string_view program, const std::string& problem);
+
+// The answer to --help or --version, on standard output; returns the exit
+// code: 0, or 1 when it could not be written (said on standard error).
+constexpr int kAnswerUnwritten = 1;
+int Answer(std::string_view program, const std::string& answer);

@@ -80,12 +80,10 @@ int main(int argc, char** argv) {
     return UsageError(error);
   }
   if (options->help) {
-    std::fputs(RecordUsage().c_str(), stdout);
-    return 0;
+    return Answer("advert-record", RecordUsage());
   }
   if (options->version) {
-    std::printf("advert-record %s\n", kAdvertVersion);
-    return 0;
+    return Answer("advert-record", std::string("advert-record ") + kAdvertVersion + "\n");
   }
   const std::string refusal = RefusalOfOutputs(*options);
   if (!refusal.empty()) {
