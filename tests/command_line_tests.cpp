@@ -38,6 +38,7 @@ TEST(AdvertCommandLine, OptionsAndTheirMistakes) {
     EXPECT_EQ(ParseAdvertOptions({"--colours", m.name}, error)->colors, m.mode) << m.name;
   }
   EXPECT_TRUE(ParseAdvertOptions({"--help"}, error)->help);
+  EXPECT_TRUE(ParseAdvertOptions({"-h"}, error)->help);
   EXPECT_TRUE(ParseAdvertOptions({"--version"}, error)->version);
   EXPECT_TRUE(ParseAdvertOptions({}, error));
   // Each option with a value in both forms.
@@ -57,12 +58,15 @@ TEST(AdvertCommandLine, OptionsAndTheirMistakes) {
       {{"--colours="}, "palette, direct, 256 or 16"},
       {{"--colours=sepia"}, "palette, direct, 256 or 16"},
       {{"--terminal=yes"}, "takes no value"},
-      {{"--fast=1"}, "unknown argument"},
+      {{"--fast=1"}, "unknown option '--fast'"},
       {{"--colours", "sepia"}, "palette, direct, 256 or 16"},
       {{"--colours", "8"}, "palette, direct, 256 or 16"},
       {{"--window", "--colours", "palette"}, "for the terminal"},
-      {{"--fast"}, "unknown argument"},
-      {{"now"}, "unknown argument"},
+      {{"--fast"}, "unknown option '--fast'"},
+      {{"--win"}, "unknown option '--win'"},
+      {{"now"}, "unknown argument 'now'"},
+      {{"--", "--window"}, "unknown argument '--window'"},
+      {{"--colours"}, "--colours needs a value: palette, direct, 256 or 16"},
   };
   for (const Case& c : mistakes) {
     error.clear();

@@ -141,6 +141,9 @@ TEST(RecordOptions, RefusesWhatItCannotDoAndSaysWhy) {
       {{"--from=", "--frames=1", "a.y4m"}, "whole number"},
       {{"--force=yes", "--frames=1", "a.y4m"}, "takes no value"},
       {{"--format=bmp", "a.bmp"}, "unknown format"},
+      {{"--fro", "3", "--frames", "1", "a.raw"}, "unknown option '--fro'"},
+      {{"--", "--frames", "1", "a.raw"}, "one output file"},
+      {{"--frames", "1", "--", "a.raw", "-"}, "one output file"},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -161,6 +164,11 @@ TEST(RecordOptions, TakesTheFormatFromTheEndingAndSecondsAtTheRetraceRate) {
   EXPECT_EQ(Parse({"--seconds=1", "a.y4m"}).retraces, 70u);
   EXPECT_EQ(Parse({"--frames=2", "--format=raw", "a=b.gif"}).format, OutputFormat::kRaw);
   EXPECT_EQ(Parse({"--frames=2", "--format=raw", "a=b.gif"}).output, "a=b.gif");
+  // After "--" a FILE may start with a dash.
+  EXPECT_EQ(Parse({"--frames", "1", "--", "-x.raw"}).output, "-x.raw");
+  EXPECT_EQ(Parse({"--frames=1", "--", "--force.raw"}).output, "--force.raw");
+  EXPECT_FALSE(Parse({"--frames=1", "--", "--force.raw"}).force);
+  EXPECT_EQ(Parse({"--format", "raw", "-", "--frames", "1"}).output, "-");
   EXPECT_EQ(Parse({"--seconds", "10", "a.y4m"}).retraces, 701u);
   EXPECT_EQ(Parse({"--seconds", "0.001", "a.y4m"}).retraces, 1u);
   EXPECT_EQ(Parse({"--seconds", "1.5", "a.y4m"}).retraces, 105u);

@@ -1,7 +1,7 @@
 // advert-dump: the advert's picture after its start-up and N column steps.
 //
 //   advert-dump [--font FILE] [--palette FILE] N
-//   advert-dump --version
+//   advert-dump --help | --version
 //
 // Runs the advert on the emulated PC's virtual clock up to the end of the
 // fade-in, then N whole column steps (band work and palette rotation, the
@@ -25,20 +25,47 @@
 
 #include "advert_version.h"
 #include "display/emulated/emulated_pc.h"
-#include "frontends/process/long_options.h"
+#include "frontends/process/option_table.h"
 #include "frontends/process/standard_descriptors.h"
 #include "frontends/process/whole_number.h"
 #include "frontends/steps/column_steps.h"
 
 namespace {
 
-constexpr int kUsageError = 2;
 constexpr uint64_t kMostSteps = 100'000'000;
 
+enum DumpOption { kFont, kPalette, kHelp, kVersion };
+
+const OptionTable kDumpTable = {
+    .synopsis = "usage: advert-dump [--font FILE] [--palette FILE] N",
+    .description =
+        "Runs the advert on the emulated PC's virtual clock up to the end of the\n"
+        "fade-in, then N column steps, and writes the picture as it then stands\n"
+        "to standard output: 64,000 bytes of frame buffer (one palette index per\n"
+        "pixel), then 768 bytes of palette (6-bit red, green, blue per entry).",
+    .sections = {{.heading = "",
+                  .options =
+                      {
+                          {kFont, "font", "FILE",
+                           "a character set of 4,096 bytes (8 x 16, 256 characters)\n"
+                           "in place of the built-in one",
+                           "", 0, "a file of 4,096 bytes"},
+                          {kPalette, "palette", "FILE",
+                           "a mode 13h default palette of 768 bytes in place of\n"
+                           "the built-in one",
+                           "", 0, "a file of 768 bytes"},
+                          {kHelp, "help", "", "show this and exit"},
+                          {kVersion, "version", "", "show the version and exit"},
+                      }}},
+    .closing =
+        "N is a count of column steps in decimal digits, 0 to 100000000.\n"
+        "\n"
+        "Exit codes: 0 done, 1 could not write, 2 a mistake in the command line\n"
+        "or in a FILE.",
+};
+
 [[noreturn]] void Usage(const std::string& problem) {
-  std::fprintf(stderr, "advert-dump: %s\nusage: advert-dump [--font FILE] [--palette FILE] N\n",
-               problem.c_str());
-  std::exit(kUsageError);
+  std::exit(SayCommandLineMistake("advert-dump", problem));
 }
 
 // Reads a file of exactly `size` bytes. Only a regular file is read, and
@@ -82,33 +109,33 @@ int main(int argc, char** argv) {
     return 1;
   }
   PcRom rom = PcRom::Builtin();
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  const char* count = nullptr;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const OptionWord word = SplitOptionWord(args[i]);
-    const std::string& arg = word.name;
-    if (arg == "--version" && !word.value) {
-      std::printf("advert-dump %s\n", kAdvertVersion);
-      return 0;
+  std::string error;
+  const std::optional<CommandLine> line =
+      ParseCommandLine(kDumpTable, std::vector<std::string>(argv + 1, argv + argc), error);
+  if (!line) {
+    Usage(error);
+  }
+  for (const GivenOption& option : line->options) {
+    if (option.id == kHelp) {
+      return Answer("advert-dump", UsageText(kDumpTable));
     }
-    if (arg == "--font" || arg == "--palette") {
-      const std::optional<std::string> value = OptionValue(word, args, i);
-      if (!value) {
-        Usage(arg + " needs a file");
-      }
-      const char* path = value->c_str();
-      if (arg == "--font") {
-        const auto bytes = ReadExactly(path, sizeof rom.font, "character set");
-        std::memcpy(rom.font, bytes.data(), bytes.size());
-      } else {
-        const auto bytes = ReadExactly(path, sizeof rom.defaultPalette, "palette");
-        std::memcpy(&rom.defaultPalette, bytes.data(), bytes.size());
-      }
-    } else if (count == nullptr && !arg.empty() && arg[0] != '-') {
-      count = args[i].c_str();
-    } else {
-      Usage("unexpected argument '" + args[i] + "'");
+    if (option.id == kVersion) {
+      return Answer("advert-dump", std::string("advert-dump ") + kAdvertVersion + "\n");
     }
+  }
+  for (const GivenOption& option : line->options) {
+    const char* path = option.value ? option.value->c_str() : nullptr;
+    if (option.id == kFont) {
+      const auto bytes = ReadExactly(path, sizeof rom.font, "character set");
+      std::memcpy(rom.font, bytes.data(), bytes.size());
+    } else if (option.id == kPalette) {
+      const auto bytes = ReadExactly(path, sizeof rom.defaultPalette, "palette");
+      std::memcpy(&rom.defaultPalette, bytes.data(), bytes.size());
+    }
+  }
+  const char* count = line->operands.empty() ? nullptr : line->operands[0].c_str();
+  if (line->operands.size() > 1) {
+    Usage("unexpected argument '" + line->operands[1] + "'");
   }
   if (count == nullptr) {
     Usage("the number of column steps is missing");

@@ -12,6 +12,7 @@
 #include "frontends/live/signals.h"
 #include "frontends/main/command_line.h"
 #include "frontends/process/environment.h"
+#include "frontends/process/option_table.h"
 #include "frontends/process/standard_descriptors.h"
 #include "frontends/sdl/window_run.h"
 #include "frontends/telnet/telnet_run.h"
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr int kNowhereToShow = 1;
-constexpr int kUsageError = 2;
 
 bool Named(const char* variable) {
   return !Environment(variable).empty();
@@ -36,16 +36,13 @@ int main(int argc, char** argv) {
   std::string error;
   const auto options = ParseAdvertOptions(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!options) {
-    std::fprintf(stderr, "advert: %s\n(advert --help tells more)\n", error.c_str());
-    return kUsageError;
+    return SayCommandLineMistake("advert", error);
   }
   if (options->help) {
-    std::fputs(AdvertUsage(), stdout);
-    return 0;
+    return Answer("advert", AdvertUsage());
   }
   if (options->version) {
-    std::printf("advert %s\n", kAdvertVersion);
-    return 0;
+    return Answer("advert", std::string("advert ") + kAdvertVersion + "\n");
   }
   const bool onTerminal = isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
   const bool displayNamed =

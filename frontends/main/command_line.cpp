@@ -1,81 +1,105 @@
 #include "frontends/main/command_line.h"
 
-#include "frontends/process/long_options.h"
+#include "frontends/process/option_table.h"
 
-const char* AdvertUsage() {
-  return "usage: advert [--window | --terminal | --telnet] [--colours palette|direct|256|16]\n"
-         "\n"
-         "Shows the advert until a key is pressed, then writes its two closing\n"
-         "lines to standard output. It runs in a window where there is a display\n"
-         "(DISPLAY or WAYLAND_DISPLAY), otherwise in the terminal it was started\n"
-         "from, over SSH too; with neither it says so and exits with code 1.\n"
-         "\n"
-         "  --window           in a window, or not at all\n"
-         "  --terminal         in the terminal, even where there is a display\n"
-         "  --telnet           for one caller over telnet, the connection on standard\n"
-         "                     input and output (from inetd or systemd's socket\n"
-         "                     activation); a line on standard error for the log\n"
-         "  --colours MODE     in the terminal: palette redefines the terminal's\n"
-         "                     palette as the VGA's changes (right only where the\n"
-         "                     terminal repaints what it shows), direct sends\n"
-         "                     24-bit colours, 256 and 16 the nearest of that many;\n"
-         "                     by default what the terminal answers it can show\n"
-         "  --help             show this and exit\n"
-         "  --version          show the version and exit\n"
-         "\n"
-         "Exit codes: 0 done, 1 nowhere to show it (or the display went away), 2 a\n"
-         "mistake in the command line, 255 Ctrl-C while the closing lines were being\n"
-         "written.\n";
+namespace {
+
+enum AdvertOption { kWindow, kTerminal, kTelnet, kColours, kHelp, kVersion };
+
+const OptionTable kAdvertTable = {
+    .synopsis =
+        "usage: advert [--window | --terminal | --telnet] [--colours palette|direct|256|16]",
+    .description =
+        "Shows the advert until a key is pressed, then writes its two closing\n"
+        "lines to standard output. It runs in a window where there is a display\n"
+        "(DISPLAY or WAYLAND_DISPLAY), otherwise in the terminal it was started\n"
+        "from, over SSH too; with neither it says so and exits with code 1.",
+    .sections = {{.heading = "",
+                  .options =
+                      {
+                          {kWindow, "window", "", "in a window, or not at all"},
+                          {kTerminal, "terminal", "",
+                           "in the terminal, even where there is a display"},
+                          {kTelnet, "telnet", "",
+                           "for one caller over telnet, the connection on standard\n"
+                           "input and output (from inetd or systemd's socket\n"
+                           "activation); a line on standard error for the log"},
+                          {kColours, "colours", "MODE",
+                           "in the terminal: palette redefines the terminal's\n"
+                           "palette as the VGA's changes (right only where the\n"
+                           "terminal repaints what it shows), direct sends\n"
+                           "24-bit colours, 256 and 16 the nearest of that many;\n"
+                           "by default what the terminal answers it can show",
+                           "colors", 0, "palette, direct, 256 or 16"},
+                          {kHelp, "help", "", "show this and exit", "", 'h'},
+                          {kVersion, "version", "", "show the version and exit"},
+                      }}},
+    .closing =
+        "Exit codes: 0 done, 1 nowhere to show it (or the display went away), 2 a\n"
+        "mistake in the command line, 255 Ctrl-C while the closing lines were being\n"
+        "written.",
+};
+
+std::optional<ColorMode> ColorModeNamed(const std::string& name) {
+  if (name == "palette")
+    return ColorMode::kPalette;
+  if (name == "direct")
+    return ColorMode::kDirect;
+  if (name == "256")
+    return ColorMode::kCube256;
+  if (name == "16")
+    return ColorMode::kBasic16;
+  return std::nullopt;
+}
+
+FrontEnd FrontEndOf(int option) {
+  return option == kWindow     ? FrontEnd::kWindow
+         : option == kTerminal ? FrontEnd::kTerminal
+                               : FrontEnd::kTelnet;
+}
+
+}  // namespace
+
+std::string AdvertUsage() {
+  return UsageText(kAdvertTable);
 }
 
 std::optional<AdvertOptions> ParseAdvertOptions(const std::vector<std::string>& args,
                                                 std::string& error) {
+  const std::optional<CommandLine> line = ParseCommandLine(kAdvertTable, args, error);
+  if (!line) {
+    return std::nullopt;
+  }
   AdvertOptions o;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const OptionWord word = SplitOptionWord(args[i]);
-    const std::string& a = word.name;
-    const bool takesValue = a == "--colours" || a == "--colors";
-    const bool flag = a == "--help" || a == "-h" || a == "--version" || a == "--window" ||
-                      a == "--terminal" || a == "--telnet";
-    if (word.value && flag) {
-      error = a + " takes no value";
-      return std::nullopt;
+  for (const GivenOption& given : line->options) {
+    switch (given.id) {
+      case kHelp:
+        o.help = true;
+        break;
+      case kVersion:
+        o.version = true;
+        break;
+      case kWindow:
+      case kTerminal:
+      case kTelnet:
+        if (o.forced && *o.forced != FrontEndOf(given.id)) {
+          error = "--window, --terminal and --telnet ask for different things: give one";
+          return std::nullopt;
+        }
+        o.forced = FrontEndOf(given.id);
+        break;
+      case kColours:
+        o.colors = ColorModeNamed(*given.value);
+        if (!o.colors) {
+          error = "unknown colours '" + *given.value + "': palette, direct, 256 or 16";
+          return std::nullopt;
+        }
+        break;
     }
-    if (a == "--help" || a == "-h") {
-      o.help = true;
-    } else if (a == "--version") {
-      o.version = true;
-    } else if (a == "--window" || a == "--terminal" || a == "--telnet") {
-      const FrontEnd f = a == "--window"     ? FrontEnd::kWindow
-                         : a == "--terminal" ? FrontEnd::kTerminal
-                                             : FrontEnd::kTelnet;
-      if (o.forced && *o.forced != f) {
-        error = "--window, --terminal and --telnet ask for different things: give one";
-        return std::nullopt;
-      }
-      o.forced = f;
-    } else if (takesValue) {
-      const std::optional<std::string> v = OptionValue(word, args, i);
-      if (!v) {
-        error = a + " needs a value: palette, direct, 256 or 16";
-        return std::nullopt;
-      }
-      if (*v == "palette") {
-        o.colors = ColorMode::kPalette;
-      } else if (*v == "direct") {
-        o.colors = ColorMode::kDirect;
-      } else if (*v == "256") {
-        o.colors = ColorMode::kCube256;
-      } else if (*v == "16") {
-        o.colors = ColorMode::kBasic16;
-      } else {
-        error = "unknown colours '" + *v + "': palette, direct, 256 or 16";
-        return std::nullopt;
-      }
-    } else {
-      error = "unknown argument '" + a + "'";
-      return std::nullopt;
-    }
+  }
+  if (!line->operands.empty()) {
+    error = "unknown argument '" + line->operands.front() + "'";
+    return std::nullopt;
   }
   if (o.colors && o.forced == FrontEnd::kWindow) {
     error = "--colours is for the terminal, not the window";

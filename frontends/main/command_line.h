@@ -30,4 +30,4 @@ std::optional<AdvertOptions> ParseAdvertOptions(const std::vector<std::string>& 
 FrontEnd ChooseFrontEnd(std::optional<FrontEnd> forced, bool displayNamed, bool onTerminal);
 
 // What --help prints.
-const char* AdvertUsage();
+std::string AdvertUsage();

@@ -10,6 +10,7 @@
 
 #include "advert_version.h"
 #include "display/emulated/standard_output.h"
+#include "frontends/process/option_table.h"
 #include "frontends/process/standard_descriptors.h"
 #include "frontends/record/frame_writer.h"
 #include "frontends/record/options.h"
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr int kWriteError = 1;
-constexpr int kUsageError = 2;
 
 int CannotWrite(const std::string& path) {
   std::fprintf(stderr, "advert-record: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
@@ -28,8 +28,7 @@ int CannotWrite(const std::string& path) {
 }
 
 int UsageError(const std::string& problem) {
-  std::fprintf(stderr, "advert-record: %s\n(advert-record --help tells more)\n", problem.c_str());
-  return kUsageError;
+  return SayCommandLineMistake("advert-record", problem);
 }
 
 // Why the outputs may not be written, before anything is: a file there
@@ -81,12 +80,10 @@ int main(int argc, char** argv) {
     return UsageError(error);
   }
   if (options->help) {
-    std::fputs(RecordUsage(), stdout);
-    return 0;
+    return Answer("advert-record", RecordUsage());
   }
   if (options->version) {
-    std::printf("advert-record %s\n", kAdvertVersion);
-    return 0;
+    return Answer("advert-record", std::string("advert-record ") + kAdvertVersion + "\n");
   }
   const std::string refusal = RefusalOfOutputs(*options);
   if (!refusal.empty()) {

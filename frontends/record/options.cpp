@@ -4,58 +4,8 @@
 #include <cstdlib>
 
 #include "display/emulated/vga_timing.h"
-#include "frontends/process/long_options.h"
+#include "frontends/process/option_table.h"
 #include "frontends/process/whole_number.h"
-
-const char* RecordUsage() {
-  return "usage: advert-record [OPTIONS] FILE\n"
-         "\n"
-         "Runs the advert on the emulated PC's virtual clock, far faster than real\n"
-         "time and the same every time, and writes what the display showed at each\n"
-         "vertical retrace (70.086 a second) to FILE, or to standard output for '-'.\n"
-         "\n"
-         "What to record (retraces count from 0; the fade-in is retraces 0 to 63):\n"
-         "  --from N           start at retrace N (default 0)\n"
-         "  --frames N         record N retraces\n"
-         "  --seconds S        record S seconds' worth of retraces\n"
-         "  --key-at-step N    press a key as column step N (from 1) asks for one; the\n"
-         "                     advert then winds down, and without --frames or --seconds\n"
-         "                     everything up to its end is recorded: the fade-out, and\n"
-         "                     a second of the text screen with the closing lines\n"
-         "  --closing-lines F  write the closing lines of a run ended by --key-at-step\n"
-         "                     to F, or to standard output for '-' (on a terminal as\n"
-         "                     the PC shows them); by default they are left out\n"
-         "Without --frames, --seconds or --key-at-step a PNG records one retrace.\n"
-         "\n"
-         "Output, by --format or by FILE's ending:\n"
-         "  png    one retrace as a picture, 320 x 200, or with --4:3 at 1600 x 1200\n"
-         "         (5 x 6 screen pixels per pixel, the CRT's shape)\n"
-         "  gif    an animation, each frame with the palette it had; GIF times frames\n"
-         "         in hundredths of a second and browsers slow down anything shorter\n"
-         "         than two, so every second retrace is kept, shown for 3 or 2\n"
-         "         hundredths in turn: the animation runs at the advert's real speed\n"
-         "  y4m    YUV4MPEG2 video at 70.086 frames a second (4:2:0, BT.601), ready\n"
-         "         for 'advert-record ... - | ffmpeg -i - out.mp4'; with --4:3 it\n"
-         "         marks the pixels 5:6 so that players show the CRT's shape\n"
-         "  raw    per retrace, 64,000 bytes of frame buffer and then 768 of palette\n"
-         "         (6-bit red, green, blue), as advert-dump writes them\n"
-         "\n"
-         "Other options:\n"
-         "  --format F         png, gif, y4m or raw\n"
-         "  --4:3              see png and y4m\n"
-         "  --force            overwrite FILE if it exists; only a regular file is\n"
-         "                     ever replaced, never a device, FIFO or symbolic link\n"
-         "  --help             show this and exit\n"
-         "  --version          show the version and exit\n"
-         "\n"
-         "Numbers are decimal digits; --seconds may have a fraction (1.5). --from and\n"
-         "--frames go up to 100000000 retraces, --key-at-step to 100000000 column\n"
-         "steps and --seconds to 1000000: about sixteen days of the advert.\n"
-         "Interrupted (SIGINT, SIGTERM, SIGHUP), it leaves no file behind; where the\n"
-         "file system has unnamed files, not even when killed.\n"
-         "\n"
-         "Exit codes: 0 done, 1 could not write, 2 a mistake in the command line.\n";
-}
 
 namespace {
 
@@ -127,79 +77,141 @@ std::optional<OutputFormat> FormatOfFile(const std::string& path) {
   return FormatNamed(ending);
 }
 
-}  // namespace
+enum RecordOption {
+  kFrom,
+  kFrames,
+  kSeconds,
+  kKeyAtStep,
+  kClosingLines,
+  kFormat,
+  kFourByThree,
+  kForce,
+  kHelp,
+  kVersion
+};
 
-std::optional<RecordOptions> ParseRecordOptions(const std::vector<std::string>& args,
-                                                std::string& error) {
-  RecordOptions o;
+const OptionTable kRecordTable = {
+    .synopsis = "usage: advert-record [OPTIONS] FILE",
+    .description =
+        "Runs the advert on the emulated PC's virtual clock, far faster than real\n"
+        "time and the same every time, and writes what the display showed at each\n"
+        "vertical retrace (70.086 a second) to FILE, or to standard output for '-'.",
+    .sections =
+        {
+            {.heading = "What to record (retraces count from 0; the fade-in is retraces 0 to 63):",
+             .options =
+                 {
+                     {kFrom, "from", "N", "start at retrace N (default 0)"},
+                     {kFrames, "frames", "N", "record N retraces"},
+                     {kSeconds, "seconds", "S", "record S seconds' worth of retraces"},
+                     {kKeyAtStep, "key-at-step", "N",
+                      "press a key as column step N (from 1) asks for one; the\n"
+                      "advert then winds down, and without --frames or --seconds\n"
+                      "everything up to its end is recorded: the fade-out, and\n"
+                      "a second of the text screen with the closing lines"},
+                     {kClosingLines, "closing-lines", "F",
+                      "write the closing lines of a run ended by --key-at-step\n"
+                      "to F, or to standard output for '-' (on a terminal as\n"
+                      "the PC shows them); by default they are left out"},
+                 },
+             .after =
+                 "Without --frames, --seconds or --key-at-step a PNG records one retrace.\n"
+                 "\n"
+                 "Output, by --format or by FILE's ending:\n"
+                 "  png    one retrace as a picture, 320 x 200, or with --4:3 at 1600 x 1200\n"
+                 "         (5 x 6 screen pixels per pixel, the CRT's shape)\n"
+                 "  gif    an animation, each frame with the palette it had; GIF times frames\n"
+                 "         in hundredths of a second and browsers slow down anything shorter\n"
+                 "         than two, so every second retrace is kept, shown for 3 or 2\n"
+                 "         hundredths in turn: the animation runs at the advert's real speed\n"
+                 "  y4m    YUV4MPEG2 video at 70.086 frames a second (4:2:0, BT.601), ready\n"
+                 "         for 'advert-record ... - | ffmpeg -i - out.mp4'; with --4:3 it\n"
+                 "         marks the pixels 5:6 so that players show the CRT's shape\n"
+                 "  raw    per retrace, 64,000 bytes of frame buffer and then 768 of palette\n"
+                 "         (6-bit red, green, blue), as advert-dump writes them"},
+            {.heading = "Other options:",
+             .options =
+                 {
+                     {kFormat, "format", "F", "png, gif, y4m or raw"},
+                     {kFourByThree, "4:3", "", "see png and y4m"},
+                     {kForce, "force", "",
+                      "overwrite FILE if it exists; only a regular file is\n"
+                      "ever replaced, never a device, FIFO or symbolic link"},
+                     {kHelp, "help", "", "show this and exit", "", 'h'},
+                     {kVersion, "version", "", "show the version and exit"},
+                 }},
+        },
+    .closing =
+        "Numbers are decimal digits; --seconds may have a fraction (1.5). --from and\n"
+        "--frames go up to 100000000 retraces, --key-at-step to 100000000 column\n"
+        "steps and --seconds to 1000000: about sixteen days of the advert.\n"
+        "Interrupted (SIGINT, SIGTERM, SIGHUP), it leaves no file behind; where the\n"
+        "file system has unnamed files, not even when killed.\n"
+        "\n"
+        "Exit codes: 0 done, 1 could not write, 2 a mistake in the command line.",
+};
+
+// What the options say, before the checks between them.
+struct Given {
+  RecordOptions options;
   std::optional<OutputFormat> format;
   std::optional<double> seconds;
-  bool haveOutput = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const OptionWord word = SplitOptionWord(args[i]);
-    const std::string& a = word.name;
-    auto value = [&](std::string& into) {
-      const std::optional<std::string> v = OptionValue(word, args, i);
-      if (!v) {
-        error = a + " needs a value";
-        return false;
-      }
-      into = *v;
-      return true;
-    };
-    auto count = [&](uint64_t most, const char* unit, uint64_t& into) {
-      std::string text;
-      if (!value(text)) {
-        return false;
-      }
-      if (!ParseCount(text, most, into)) {
-        error = a + " takes a whole number of " + unit + " up to " + std::to_string(most) +
-                ", not '" + text + "'";
-        return false;
-      }
-      return true;
-    };
-    std::string text;
-    uint64_t n = 0;
-    const bool flag = a == "--help" || a == "--version" || a == "--force" || a == "--4:3";
-    if (word.value && flag) {
-      error = a + " takes no value";
-      return std::nullopt;
-    }
-    if (a == "--help" || a == "-h") {
+};
+
+// A count in decimal digits up to `most`, or the mistake said.
+bool TakeCount(const GivenOption& option, uint64_t most, const char* unit, uint64_t& into,
+               std::string& error) {
+  if (!ParseCount(*option.value, most, into)) {
+    error = option.name + " takes a whole number of " + unit + " up to " + std::to_string(most) +
+            ", not '" + *option.value + "'";
+    return false;
+  }
+  return true;
+}
+
+// What one option means; false, with the mistake said, when its value is
+// not one it takes.
+bool TakeOption(const GivenOption& option, Given& given, std::string& error) {
+  RecordOptions& o = given.options;
+  uint64_t n = 0;
+  switch (option.id) {
+    case kHelp:
       o.help = true;
-    } else if (a == "--version") {
+      return true;
+    case kVersion:
       o.version = true;
-    } else if (a == "--force") {
+      return true;
+    case kForce:
       o.force = true;
-    } else if (a == "--4:3") {
+      return true;
+    case kFourByThree:
       o.fourByThree = true;
-    } else if (a == "--format") {
-      if (!value(text))
-        return std::nullopt;
-      format = FormatNamed(text);
-      if (!format) {
-        error = "unknown format '" + text + "': png, gif, y4m or raw";
-        return std::nullopt;
+      return true;
+    case kFormat:
+      given.format = FormatNamed(*option.value);
+      if (!given.format) {
+        error = "unknown format '" + *option.value + "': png, gif, y4m or raw";
+        return false;
       }
-    } else if (a == "--from") {
-      if (!count(kMostRetraces, "retraces", o.fromRetrace))
-        return std::nullopt;
-    } else if (a == "--frames") {
-      if (!count(kMostRetraces, "retraces", n))
-        return std::nullopt;
+      return true;
+    case kFrom:
+      return TakeCount(option, kMostRetraces, "retraces", o.fromRetrace, error);
+    case kFrames:
+      if (!TakeCount(option, kMostRetraces, "retraces", n, error))
+        return false;
       o.retraces = n;
-    } else if (a == "--key-at-step") {
-      if (!count(kMostColumnSteps, "column steps", n))
-        return std::nullopt;
+      return true;
+    case kKeyAtStep:
+      if (!TakeCount(option, kMostColumnSteps, "column steps", n, error))
+        return false;
       if (n == 0) {
         error = "--key-at-step counts column steps from 1";
-        return std::nullopt;
+        return false;
       }
       o.keyAtStep = n;
-    } else if (a == "--seconds") {
-      if (!value(text))
-        return std::nullopt;
+      return true;
+    case kSeconds: {
+      const std::string& text = *option.value;
       const auto number = ParseDecimal(text, true);
       const bool positive = number && (number->whole > 0 || number->above);
       const bool past = number && (number->whole > kMostSeconds ||
@@ -207,22 +219,46 @@ std::optional<RecordOptions> ParseRecordOptions(const std::vector<std::string>& 
       if (!positive || past) {
         error = "--seconds takes a span above 0 and up to " + std::to_string(kMostSeconds) +
                 " in decimal digits, not '" + text + "'";
-        return std::nullopt;
+        return false;
       }
-      seconds = number->value;
-    } else if (a == "--closing-lines") {
-      if (!value(o.closingLines))
-        return std::nullopt;
-    } else if (a.size() > 1 && a[0] == '-' && a != "-") {
-      error = "unknown option '" + a + "'";
-      return std::nullopt;
-    } else if (!haveOutput) {
-      o.output = a;
-      haveOutput = true;
-    } else {
-      error = "one output file only, not also '" + a + "'";
+      given.seconds = number->value;
+      return true;
+    }
+    case kClosingLines:
+      o.closingLines = *option.value;
+      return true;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string RecordUsage() {
+  return UsageText(kRecordTable);
+}
+
+std::optional<RecordOptions> ParseRecordOptions(const std::vector<std::string>& args,
+                                                std::string& error) {
+  const std::optional<CommandLine> line = ParseCommandLine(kRecordTable, args, error);
+  if (!line) {
+    return std::nullopt;
+  }
+  Given given;
+  for (const GivenOption& option : line->options) {
+    if (!TakeOption(option, given, error)) {
       return std::nullopt;
     }
+  }
+  RecordOptions& o = given.options;
+  std::optional<OutputFormat>& format = given.format;
+  const std::optional<double>& seconds = given.seconds;
+  if (line->operands.size() > 1) {
+    error = "one output file only, not also '" + line->operands[1] + "'";
+    return std::nullopt;
+  }
+  const bool haveOutput = !line->operands.empty();
+  if (haveOutput) {
+    o.output = line->operands[0];
   }
   if (o.help || o.version) {
     return o;

@@ -28,4 +28,4 @@ std::optional<RecordOptions> ParseRecordOptions(const std::vector<std::string>& 
                                                 std::string& error);
 
 // What --help prints.
-const char* RecordUsage();
+std::string RecordUsage();

@@ -620,6 +620,12 @@ CASES += [
     ("advert-dump, a plain run", lambda c: program(c, "advert-dump", ["1"]),
      and_then(ends(0), dump_bytes(64000 + 768))),
 ]
+# Every program: its answer to --help or --version that cannot be written
+for tool in ("advert", "advert-record", "advert-dump"):
+    for question in ("--help", "--version"):
+        CASES.append(("%s %s, standard output /dev/full" % (tool, question),
+                      lambda c, t=tool, q=question: program(c, t, [q], stdout="/dev/full"),
+                      ends(1, b"", 1, "cannot write standard output")))
 
 
 def main():
