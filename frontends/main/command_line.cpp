@@ -1,6 +1,7 @@
 #include "frontends/main/command_line.h"
 
 #include "frontends/process/long_options.h"
+#include "frontends/process/shown_text.h"
 
 const char* AdvertUsage() {
   return "usage: advert [--window | --terminal | --telnet] [--colours palette|direct|256|16]\n"
@@ -69,11 +70,11 @@ std::optional<AdvertOptions> ParseAdvertOptions(const std::vector<std::string>& 
       } else if (*v == "16") {
         o.colors = ColorMode::kBasic16;
       } else {
-        error = "unknown colours '" + *v + "': palette, direct, 256 or 16";
+        error = "unknown colours '" + ShownText(*v) + "': palette, direct, 256 or 16";
         return std::nullopt;
       }
     } else {
-      error = "unknown argument '" + a + "'";
+      error = "unknown argument '" + ShownText(a) + "'";
       return std::nullopt;
     }
   }

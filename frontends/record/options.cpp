@@ -5,7 +5,9 @@
 
 #include "display/emulated/vga_timing.h"
 #include "frontends/process/long_options.h"
+#include "frontends/process/shown_text.h"
 #include "frontends/process/whole_number.h"
+#include "frontends/steps/column_steps.h"
 
 const char* RecordUsage() {
   return "usage: advert-record [OPTIONS] FILE\n"
@@ -24,7 +26,8 @@ const char* RecordUsage() {
          "                     a second of the text screen with the closing lines\n"
          "  --closing-lines F  write the closing lines of a run ended by --key-at-step\n"
          "                     to F, or to standard output for '-' (on a terminal as\n"
-         "                     the PC shows them); by default they are left out\n"
+         "                     the PC shows them); by default they are left out, and a\n"
+         "                     recording that stops before that key cannot have them\n"
          "Without --frames, --seconds or --key-at-step a PNG records one retrace.\n"
          "\n"
          "Output, by --format or by FILE's ending:\n"
@@ -44,15 +47,18 @@ const char* RecordUsage() {
          "  --format F         png, gif, y4m or raw\n"
          "  --4:3              see png and y4m\n"
          "  --force            overwrite FILE if it exists; only a regular file is\n"
-         "                     ever replaced, never a device, FIFO or symbolic link\n"
+         "                     ever replaced, never a device, FIFO or symbolic link,\n"
+         "                     and it is left no more open than it was\n"
          "  --help             show this and exit\n"
          "  --version          show the version and exit\n"
          "\n"
          "Numbers are decimal digits; --seconds may have a fraction (1.5). --from and\n"
          "--frames go up to 100000000 retraces, --key-at-step to 100000000 column\n"
          "steps and --seconds to 1000000: about sixteen days of the advert.\n"
-         "Interrupted (SIGINT, SIGTERM, SIGHUP), it leaves no file behind; where the\n"
-         "file system has unnamed files, not even when killed.\n"
+         "Files are made with mode 0666 less the umask. Interrupted (SIGINT, SIGTERM,\n"
+         "SIGHUP), it leaves no file behind; where the file system has unnamed files,\n"
+         "not even when killed; nor when a file cannot be written (a full disk, a\n"
+         "closed pipe, past the file size limit).\n"
          "\n"
          "Exit codes: 0 done, 1 could not write, 2 a mistake in the command line.\n";
 }
@@ -154,7 +160,7 @@ std::optional<RecordOptions> ParseRecordOptions(const std::vector<std::string>& 
       }
       if (!ParseCount(text, most, into)) {
         error = a + " takes a whole number of " + unit + " up to " + std::to_string(most) +
-                ", not '" + text + "'";
+                ", not '" + ShownText(text) + "'";
         return false;
       }
       return true;
@@ -179,7 +185,7 @@ std::optional<RecordOptions> ParseRecordOptions(const std::vector<std::string>& 
         return std::nullopt;
       format = FormatNamed(text);
       if (!format) {
-        error = "unknown format '" + text + "': png, gif, y4m or raw";
+        error = "unknown format '" + ShownText(text) + "': png, gif, y4m or raw";
         return std::nullopt;
       }
     } else if (a == "--from") {
@@ -206,21 +212,28 @@ std::optional<RecordOptions> ParseRecordOptions(const std::vector<std::string>& 
                                    (number->whole == kMostSeconds && number->above));
       if (!positive || past) {
         error = "--seconds takes a span above 0 and up to " + std::to_string(kMostSeconds) +
-                " in decimal digits, not '" + text + "'";
+                " in decimal digits, not '" + ShownText(text) + "'";
         return std::nullopt;
       }
       seconds = number->value;
     } else if (a == "--closing-lines") {
       if (!value(o.closingLines))
         return std::nullopt;
+      if (o.closingLines.empty()) {
+        error = "--closing-lines names no file: give one, or - for standard output";
+        return std::nullopt;
+      }
     } else if (a.size() > 1 && a[0] == '-' && a != "-") {
-      error = "unknown option '" + a + "'";
+      error = "unknown option '" + ShownText(a) + "'";
+      return std::nullopt;
+    } else if (a.empty()) {
+      error = "an empty FILE names no file: give one, or - for standard output";
       return std::nullopt;
     } else if (!haveOutput) {
       o.output = a;
       haveOutput = true;
     } else {
-      error = "one output file only, not also '" + a + "'";
+      error = "one output file only, not also '" + ShownText(a) + "'";
       return std::nullopt;
     }
   }
@@ -235,7 +248,7 @@ std::optional<RecordOptions> ParseRecordOptions(const std::vector<std::string>& 
     format = FormatOfFile(o.output);
   }
   if (!format) {
-    error = "cannot tell the format from '" + o.output + "': give --format";
+    error = "cannot tell the format from '" + ShownText(o.output) + "': give --format";
     return std::nullopt;
   }
   o.format = *format;
@@ -279,6 +292,17 @@ std::optional<RecordOptions> ParseRecordOptions(const std::vector<std::string>& 
   }
   if (!o.closingLines.empty() && o.closingLines == o.output) {
     error = "the closing lines and the recording cannot share a file";
+    return std::nullopt;
+  }
+  // Column step n asks for its key once retrace 63 + n has come; the
+  // recording's own key, pressed as its last retrace comes, would be there
+  // first and end the advert instead, with lines of no run asked for.
+  const uint64_t keyRetrace = o.keyAtStep ? kFadeRetraces - 1 + *o.keyAtStep : 0;
+  if (!o.closingLines.empty() && o.retraces && o.fromRetrace + *o.retraces - 1 <= keyRetrace) {
+    error = "--closing-lines: the recording stops at retrace " +
+            std::to_string(o.fromRetrace + *o.retraces - 1) + ", before the key of --key-at-step " +
+            std::to_string(*o.keyAtStep) + " at retrace " + std::to_string(keyRetrace) +
+            " ends the advert";
     return std::nullopt;
   }
   return o;
