@@ -97,8 +97,9 @@ SdlWindow::Failure StartVideo(std::string& error) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    // SDL's reason may quote the display's name as the environment gave it.
     error = "cannot open a window on " + (displays.empty() ? "the display" : displays) + ": " +
-            SDL_GetError();
+            ShownText(SDL_GetError());
     return kNoDisplay;
   }
   const char* driver = SDL_GetCurrentVideoDriver();

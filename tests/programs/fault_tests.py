@@ -730,6 +730,8 @@ CASES += [
     ("advert, an escape sequence in ADVERT_RENDERING",
      lambda c: advert_on_a_terminal(c, {"ADVERT_RENDERING": "\x1b[31m"}),
      and_then(ends(1, err_lines=1, err_has="ADVERT_RENDERING"), shown_escaped)),
+    ("advert, an escape sequence in DISPLAY",
+     lambda c: advert_alone(c, {"DISPLAY": "\x1b[31m:0"}), and_then(NO_WINDOW, shown_escaped)),
     # advert-dump: odd files and outputs
     ("advert-dump --font a directory", lambda c: program(c, "advert-dump", ["--font", "/tmp", "1"]),
      ends(2, b"", 2, "not a regular file")),
