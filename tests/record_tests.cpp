@@ -144,6 +144,14 @@ TEST(RecordOptions, RefusesWhatItCannotDoAndSaysWhy) {
       {{"--fro", "3", "--frames", "1", "a.raw"}, "unknown option '--fro'"},
       {{"--", "--frames", "1", "a.raw"}, "one output file"},
       {{"--frames", "1", "--", "a.raw", "-"}, "one output file"},
+      // Nothing that could never be written is left for after the work.
+      {{"--seconds", "60", "", "--format", "y4m"}, "empty FILE"},
+      {{"--key-at-step", "3", "--closing-lines", "", "a.raw"}, "--closing-lines names no file"},
+      {{"--key-at-step", "2000", "--frames", "100", "--closing-lines", "l.txt", "a.raw"},
+       "before the key"},
+      // What was given is shown, its control bytes escaped.
+      {{"--frames", "1", "\x1b[2J.bad"}, "'\\x1b[2J.bad'"},
+      {{"--format", "\x1b[2J", "a.raw"}, "'\\x1b[2J'"},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -180,6 +188,58 @@ TEST(RecordOptions, TakesTheFormatFromTheEndingAndSecondsAtTheRetraceRate) {
   EXPECT_EQ(Parse({"--seconds", "1000000.000", "a.y4m"}).retraces, 70086303u);
   EXPECT_EQ(ExpectedRetraces(Parse({"--key-at-step", "100000000", "a.y4m"})),
             64u + 100000000 + 64 + 70);
+}
+
+TEST(RecordOptions, ClosingLinesAreTakenOnlyFromARecordingThatReachesTheKey) {
+  // Column step 2 asks for its key once retrace 65 has come: a recording
+  // that stops there ends the advert with its own key first.
+  struct Case {
+    std::vector<std::string> args;
+    bool taken;
+  } cases[] = {
+      {{"--frames", "66"}, false},
+      {{"--frames", "67"}, true},
+      {{"--from", "10", "--frames", "56"}, false},
+      {{"--from", "10", "--frames", "57"}, true},
+      {{}, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    for (const char* more : {"--key-at-step", "2", "--closing-lines", "l.txt", "a.raw"}) {
+      args.emplace_back(more);
+    }
+    std::string joined;
+    for (const auto& a : args)
+      joined += a + " ";
+    std::string error;
+    const auto o = ParseRecordOptions(args, error);
+    ASSERT_EQ(o.has_value(), c.taken) << joined << ": " << error;
+    if (o) {
+      std::FILE* f = std::tmpfile();
+      auto writer = MakeFrameWriter(*o, f);
+      std::string lines;
+      RecordAdvert(*o, *writer, [&](const uint8_t* b, size_t n) {
+        lines.append(reinterpret_cast<const char*>(b), n);
+      });
+      std::fclose(f);
+      EXPECT_EQ(lines.substr(0, 16), "The Talvenmoor: ") << joined;
+    }
+  }
+}
+
+TEST(Record, APngThatCannotBeWrittenFailsWithoutLibpngsOwnWords) {
+  const RecordOptions o = Parse({"--from", "300", "a.png"});
+  std::FILE* full = std::fopen("/dev/full", "wb");
+  ASSERT_NE(full, nullptr);
+  // Unbuffered, so that libpng itself meets the failed write.
+  std::setvbuf(full, nullptr, _IONBF, 0);
+  auto writer = MakeFrameWriter(o, full);
+  testing::internal::CaptureStderr();
+  const RecordResult r = RecordAdvert(o, *writer, nullptr);
+  const std::string said = testing::internal::GetCapturedStderr();
+  std::fclose(full);
+  EXPECT_TRUE(r.writeFailed);
+  EXPECT_EQ(said, "");
 }
 
 TEST(Record, APngDecodesToThePictureOfItsRetrace) {

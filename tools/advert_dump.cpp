@@ -26,8 +26,11 @@
 #include "advert_version.h"
 #include "display/emulated/emulated_pc.h"
 #include "frontends/process/option_table.h"
+#include "frontends/process/shown_text.h"
+#include "frontends/process/signal_actions.h"
 #include "frontends/process/standard_descriptors.h"
 #include "frontends/process/whole_number.h"
+#include "frontends/record/progress_bar.h"
 #include "frontends/steps/column_steps.h"
 
 namespace {
@@ -64,6 +67,11 @@ const OptionTable kDumpTable = {
         "or in a FILE.",
 };
 
+void OnStopSignal(int number) {
+  EraseProgressBar();
+  ActAsByDefault(number);
+}
+
 [[noreturn]] void Usage(const std::string& problem) {
   std::exit(SayCommandLineMistake("advert-dump", problem));
 }
@@ -72,18 +80,19 @@ const OptionTable kDumpTable = {
 // its size is checked before a byte of it is: a directory, a device that
 // never ends or a FIFO that never delivers is refused at once.
 std::vector<uint8_t> ReadExactly(const char* path, size_t size, const char* what) {
+  const std::string shown = ShownText(path);
   const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    Usage(std::string("cannot read ") + what + " " + path + ": " + std::strerror(errno));
+    Usage(std::string("cannot read ") + what + " " + shown + ": " + std::strerror(errno));
   }
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    Usage(std::string(path) + " is not a regular file; a " + what + " is one of " +
-          std::to_string(size) + " bytes");
+    Usage(shown + " is not a regular file; a " + what + " is one of " + std::to_string(size) +
+          " bytes");
   }
   if (static_cast<uint64_t>(st.st_size) != size) {
-    Usage(std::string(path) + " holds " + std::to_string(st.st_size) + " bytes; a " + what +
-          " is " + std::to_string(size));
+    Usage(shown + " holds " + std::to_string(st.st_size) + " bytes; a " + what + " is " +
+          std::to_string(size));
   }
   std::vector<uint8_t> bytes(size);
   size_t got = 0;
@@ -93,7 +102,7 @@ std::vector<uint8_t> ReadExactly(const char* path, size_t size, const char* what
       continue;
     }
     if (n <= 0) {
-      Usage(std::string("cannot read ") + what + " " + path + ": " +
+      Usage(std::string("cannot read ") + what + " " + shown + ": " +
             (n < 0 ? std::strerror(errno) : "it ended early"));
     }
     got += static_cast<size_t>(n);
@@ -135,20 +144,31 @@ int main(int argc, char** argv) {
   }
   const char* count = line->operands.empty() ? nullptr : line->operands[0].c_str();
   if (line->operands.size() > 1) {
-    Usage("unexpected argument '" + line->operands[1] + "'");
+    Usage("unexpected argument '" + ShownText(line->operands[1]) + "'");
   }
   if (count == nullptr) {
     Usage("the number of column steps is missing");
   }
   const std::optional<uint64_t> steps = ParseWholeNumber(count, kMostSteps);
   if (!steps) {
-    Usage(std::string("'") + count + "' is not a number of column steps (0 to 100000000)");
+    Usage("'" + ShownText(count) + "' is not a number of column steps (0 to 100000000)");
   }
 
   VirtualClock clock;
   EmulatedPc pc(clock, rom);
   ActiveMachine active(pc);
-  RunToColumnStep(pc, *steps);
+  {
+    // A long run shows how far it has come, and leaves no bar behind.
+    InstallStopHandler(OnStopSignal, 0, true);
+    ProgressBar bar("column steps");
+    pc.SetRetraceObserver([&](const Screen& screen) {
+      // Column step n waits for retrace 63 + n.
+      const uint64_t done = screen.retrace < kFadeRetraces ? 0 : screen.retrace + 1 - kFadeRetraces;
+      bar.Update(done, *steps);
+    });
+    RunToColumnStep(pc, *steps);
+    pc.SetRetraceObserver(nullptr);
+  }
 
   const PaletteSnapshot& palette = pc.Dac().Palette();
   if (std::fwrite(pc.Pixels(), 1, kFrameBufferSize, stdout) != kFrameBufferSize ||

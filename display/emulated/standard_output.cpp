@@ -17,18 +17,22 @@ constexpr char kUnshowable = '?';
 
 }  // namespace
 
-void WriteAll(int fd, const uint8_t* bytes, size_t count) {
+bool WriteAll(int fd, const uint8_t* bytes, size_t count) {
   while (count > 0) {
     const ssize_t written = write(fd, bytes, count);
     if (written < 0 && errno == EINTR) {
       continue;
     }
     if (written <= 0) {
-      return;
+      if (written == 0) {
+        errno = EIO;  // took nothing, and would go on taking nothing
+      }
+      return false;
     }
     bytes += written;
     count -= static_cast<size_t>(written);
   }
+  return true;
 }
 
 namespace {
@@ -101,14 +105,13 @@ void TerminalDecodesUtf8() {
   terminalDecodesUtf8 = true;
 }
 
-void WriteToProcessStandardOutput(const uint8_t* bytes, size_t count) {
+bool WriteToProcessStandardOutput(const uint8_t* bytes, size_t count) {
   static const bool toTerminal = isatty(STDOUT_FILENO) == 1;
   if (!toTerminal) {
-    WriteAll(STDOUT_FILENO, bytes, count);
-    return;
+    return WriteAll(STDOUT_FILENO, bytes, count);
   }
   static const locale_t locale = UserLocale();
   const std::string text = terminalDecodesUtf8 ? CodePage437ToUtf8(bytes, count)
                                                : CodePage437ForTerminal(bytes, count, locale);
-  WriteAll(STDOUT_FILENO, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  return WriteAll(STDOUT_FILENO, reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }

@@ -3,8 +3,8 @@
 // a terminal that does not use code page 437 itself, bytes above 7Fh go as
 // the characters they are on the PC's screen, in the locale's encoding
 // (LC_ALL, LC_CTYPE, LANG), so that a person sees what the PC would have
-// shown. Errors (a closed pipe, a full disk) are not reported: the advert
-// has nothing to do about them.
+// shown. Errors (a closed pipe, a full disk) are only returned: the advert
+// has nothing to do about them, and a host program may say them.
 
 #pragma once
 
@@ -14,12 +14,14 @@
 #include <cstdint>
 #include <string>
 
-void WriteToProcessStandardOutput(const uint8_t* bytes, size_t count);
+// False, with errno set, when not all of it could be written.
+bool WriteToProcessStandardOutput(const uint8_t* bytes, size_t count);
 
 // Writes all of bytes[0..count) to `fd`, going on after a signal that
-// left the write unfinished; stops at the first error. Async-signal-safe:
-// the one write loop of every host program, its signal handlers included.
-void WriteAll(int fd, const uint8_t* bytes, size_t count);
+// left the write unfinished; stops at the first error, and then returns
+// false with errno set. Async-signal-safe: the one write loop of every
+// host program, its signal handlers included.
+bool WriteAll(int fd, const uint8_t* bytes, size_t count);
 
 // False under the C and POSIX locales, and a locale the system lacks: they
 // say nothing of what the terminal decodes, and characters outside ASCII

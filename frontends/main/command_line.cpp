@@ -1,6 +1,7 @@
 #include "frontends/main/command_line.h"
 
 #include "frontends/process/option_table.h"
+#include "frontends/process/shown_text.h"
 
 namespace {
 
@@ -91,14 +92,14 @@ std::optional<AdvertOptions> ParseAdvertOptions(const std::vector<std::string>& 
       case kColours:
         o.colors = ColorModeNamed(*given.value);
         if (!o.colors) {
-          error = "unknown colours '" + *given.value + "': palette, direct, 256 or 16";
+          error = "unknown colours '" + ShownText(*given.value) + "': palette, direct, 256 or 16";
           return std::nullopt;
         }
         break;
     }
   }
   if (!line->operands.empty()) {
-    error = "unknown argument '" + line->operands.front() + "'";
+    error = "unknown argument '" + ShownText(line->operands.front()) + "'";
     return std::nullopt;
   }
   if (o.colors && o.forced == FrontEnd::kWindow) {

@@ -1,5 +1,7 @@
 #include "frontends/process/option_table.h"
 
+#include "frontends/process/shown_text.h"
+
 #include <getopt.h>
 
 #include <cerrno>
@@ -74,8 +76,8 @@ std::string_view LongName(std::string_view word) {
 
 std::string UnknownLong(std::string_view word) {
   const std::string_view name = LongName(word);
-  return "unknown option '" + std::string(name.empty() ? word : word.substr(0, 2 + name.size())) +
-         "'";
+  return "unknown option '" +
+         ShownText(std::string(name.empty() ? word : word.substr(0, 2 + name.size()))) + "'";
 }
 
 std::optional<std::string> ValueFound() {
@@ -156,7 +158,7 @@ std::optional<CommandLine> ParseCommandLine(const OptionTable& table,
                                  ? "--" + spelling->name
                                  : "-" + std::string(1, static_cast<char>(which));
     if (spelling == nullptr) {
-      error = "unknown option '" + name + "'";
+      error = "unknown option '" + ShownText(name) + "'";
       return std::nullopt;
     }
     if (found == ':') {

@@ -25,6 +25,11 @@ void DefaultStopSignals() {
   }
 }
 
+void FailWritesRatherThanSignal() {
+  signal(SIGXFSZ, SIG_IGN);
+  signal(SIGPIPE, SIG_IGN);
+}
+
 void ActAsByDefault(int number) {
   // The signal is held back while its own handler runs: let it through,
   // or raising it would only come back to the handler.

@@ -26,6 +26,12 @@ void InstallStopHandler(void (*handler)(int), int flags = 0, bool holdStopSignal
 // Every stop signal acts as by default again.
 void DefaultStopSignals();
 
+// A write past the file size limit (ulimit -f) fails with EFBIG, and one
+// to a pipe nobody reads with EPIPE, rather than SIGXFSZ or SIGPIPE ending
+// the program unannounced: for a program that reports what it could not
+// write, and leaves no partial file behind.
+void FailWritesRatherThanSignal();
+
 // For a handler: does at once what `number` does without a handler. A
 // signal that ends the program ends it here; a stop signal (SIGTSTP)
 // stops it, and once continued returns with the default action still

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,6 +12,8 @@
 #include "advert_version.h"
 #include "display/emulated/standard_output.h"
 #include "frontends/process/option_table.h"
+#include "frontends/process/shown_text.h"
+#include "frontends/process/signal_actions.h"
 #include "frontends/process/standard_descriptors.h"
 #include "frontends/record/frame_writer.h"
 #include "frontends/record/options.h"
@@ -23,8 +26,16 @@ namespace {
 constexpr int kWriteError = 1;
 
 int CannotWrite(const std::string& path) {
-  std::fprintf(stderr, "advert-record: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+  std::fprintf(stderr, "advert-record: cannot write %s: %s\n", ShownText(path).c_str(),
+               std::strerror(errno));
   return kWriteError;
+}
+
+// The stop signals leave no file behind, and no bar on the terminal.
+void OnStopSignal(int number) {
+  RemovePartialFiles();
+  EraseProgressBar();
+  ActAsByDefault(number);
 }
 
 int UsageError(const std::string& problem) {
@@ -65,6 +76,9 @@ RecordResult Record(const RecordOptions& options, std::FILE* out, std::string& c
       },
       [&](uint64_t done, uint64_t total) { bar.Update(done, total); });
   finished = !result.writeFailed && writer->Finish();
+  if (result.writeFailed) {
+    errno = result.writeError;
+  }
   return result;
 }
 
@@ -74,6 +88,7 @@ int main(int argc, char** argv) {
   if (!OpenClosedStandardDescriptors()) {
     return kWriteError;
   }
+  FailWritesRatherThanSignal();
   std::string error;
   const auto options = ParseRecordOptions(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!options) {
@@ -93,7 +108,7 @@ int main(int argc, char** argv) {
   // Every file is made, unseen, before the recording starts, so that one
   // that cannot be is found before the work; none gets its name until all
   // are written.
-  RemovePartialFilesOnSignals();
+  InstallStopHandler(OnStopSignal, 0, true);
   const bool toStandardOutput = options->output == "-";
   const bool linesToFile = !options->closingLines.empty() && options->closingLines != "-";
   OutputFile file(options->output, options->force);
@@ -121,15 +136,18 @@ int main(int argc, char** argv) {
                       !lines.Finish())) {
     return CannotWrite(options->closingLines);
   }
+  // The lines to standard output before any file gets its name: where they
+  // cannot be written, the recording is not left as if all went well.
+  if (options->closingLines == "-" &&
+      !WriteToProcessStandardOutput(reinterpret_cast<const uint8_t*>(closingLines.data()),
+                                    closingLines.size())) {
+    return CannotWrite("standard output");
+  }
   if (!toStandardOutput && !file.Commit()) {
     return CannotWrite(options->output);
   }
   if (linesToFile && !lines.Commit()) {
     return CannotWrite(options->closingLines);
-  }
-  if (options->closingLines == "-") {
-    WriteToProcessStandardOutput(reinterpret_cast<const uint8_t*>(closingLines.data()),
-                                 closingLines.size());
   }
   return 0;
 }

@@ -5,7 +5,9 @@
 
 #include "display/emulated/vga_timing.h"
 #include "frontends/process/option_table.h"
+#include "frontends/process/shown_text.h"
 #include "frontends/process/whole_number.h"
+#include "frontends/steps/column_steps.h"
 
 namespace {
 
@@ -112,7 +114,8 @@ const OptionTable kRecordTable = {
                      {kClosingLines, "closing-lines", "F",
                       "write the closing lines of a run ended by --key-at-step\n"
                       "to F, or to standard output for '-' (on a terminal as\n"
-                      "the PC shows them); by default they are left out"},
+                      "the PC shows them); by default they are left out, and a\n"
+                      "recording that stops before that key cannot have them"},
                  },
              .after =
                  "Without --frames, --seconds or --key-at-step a PNG records one retrace.\n"
@@ -136,7 +139,8 @@ const OptionTable kRecordTable = {
                      {kFourByThree, "4:3", "", "see png and y4m"},
                      {kForce, "force", "",
                       "overwrite FILE if it exists; only a regular file is\n"
-                      "ever replaced, never a device, FIFO or symbolic link"},
+                      "ever replaced, never a device, FIFO or symbolic link,\n"
+                      "and it is left no more open than it was"},
                      {kHelp, "help", "", "show this and exit", "", 'h'},
                      {kVersion, "version", "", "show the version and exit"},
                  }},
@@ -145,8 +149,10 @@ const OptionTable kRecordTable = {
         "Numbers are decimal digits; --seconds may have a fraction (1.5). --from and\n"
         "--frames go up to 100000000 retraces, --key-at-step to 100000000 column\n"
         "steps and --seconds to 1000000: about sixteen days of the advert.\n"
-        "Interrupted (SIGINT, SIGTERM, SIGHUP), it leaves no file behind; where the\n"
-        "file system has unnamed files, not even when killed.\n"
+        "Files are made with mode 0666 less the umask. Interrupted (SIGINT, SIGTERM,\n"
+        "SIGHUP), it leaves no file behind; where the file system has unnamed files,\n"
+        "not even when killed; nor when a file cannot be written (a full disk, a\n"
+        "closed pipe, past the file size limit).\n"
         "\n"
         "Exit codes: 0 done, 1 could not write, 2 a mistake in the command line.",
 };
@@ -163,7 +169,7 @@ bool TakeCount(const GivenOption& option, uint64_t most, const char* unit, uint6
                std::string& error) {
   if (!ParseCount(*option.value, most, into)) {
     error = option.name + " takes a whole number of " + unit + " up to " + std::to_string(most) +
-            ", not '" + *option.value + "'";
+            ", not '" + ShownText(*option.value) + "'";
     return false;
   }
   return true;
@@ -190,7 +196,7 @@ bool TakeOption(const GivenOption& option, Given& given, std::string& error) {
     case kFormat:
       given.format = FormatNamed(*option.value);
       if (!given.format) {
-        error = "unknown format '" + *option.value + "': png, gif, y4m or raw";
+        error = "unknown format '" + ShownText(*option.value) + "': png, gif, y4m or raw";
         return false;
       }
       return true;
@@ -218,7 +224,7 @@ bool TakeOption(const GivenOption& option, Given& given, std::string& error) {
                                    (number->whole == kMostSeconds && number->above));
       if (!positive || past) {
         error = "--seconds takes a span above 0 and up to " + std::to_string(kMostSeconds) +
-                " in decimal digits, not '" + text + "'";
+                " in decimal digits, not '" + ShownText(text) + "'";
         return false;
       }
       given.seconds = number->value;
@@ -226,6 +232,10 @@ bool TakeOption(const GivenOption& option, Given& given, std::string& error) {
     }
     case kClosingLines:
       o.closingLines = *option.value;
+      if (o.closingLines.empty()) {
+        error = "--closing-lines names no file: give one, or - for standard output";
+        return false;
+      }
       return true;
   }
   return true;
@@ -253,7 +263,11 @@ std::optional<RecordOptions> ParseRecordOptions(const std::vector<std::string>& 
   std::optional<OutputFormat>& format = given.format;
   const std::optional<double>& seconds = given.seconds;
   if (line->operands.size() > 1) {
-    error = "one output file only, not also '" + line->operands[1] + "'";
+    error = "one output file only, not also '" + ShownText(line->operands[1]) + "'";
+    return std::nullopt;
+  }
+  if (!line->operands.empty() && line->operands[0].empty()) {
+    error = "an empty FILE names no file: give one, or - for standard output";
     return std::nullopt;
   }
   const bool haveOutput = !line->operands.empty();
@@ -271,7 +285,7 @@ std::optional<RecordOptions> ParseRecordOptions(const std::vector<std::string>& 
     format = FormatOfFile(o.output);
   }
   if (!format) {
-    error = "cannot tell the format from '" + o.output + "': give --format";
+    error = "cannot tell the format from '" + ShownText(o.output) + "': give --format";
     return std::nullopt;
   }
   o.format = *format;
@@ -315,6 +329,17 @@ std::optional<RecordOptions> ParseRecordOptions(const std::vector<std::string>& 
   }
   if (!o.closingLines.empty() && o.closingLines == o.output) {
     error = "the closing lines and the recording cannot share a file";
+    return std::nullopt;
+  }
+  // Column step n asks for its key once retrace 63 + n has come; the
+  // recording's own key, pressed as its last retrace comes, would be there
+  // first and end the advert instead, with lines of no run asked for.
+  const uint64_t keyRetrace = o.keyAtStep ? kFadeRetraces - 1 + *o.keyAtStep : 0;
+  if (!o.closingLines.empty() && o.retraces && o.fromRetrace + *o.retraces - 1 <= keyRetrace) {
+    error = "--closing-lines: the recording stops at retrace " +
+            std::to_string(o.fromRetrace + *o.retraces - 1) + ", before the key of --key-at-step " +
+            std::to_string(*o.keyAtStep) + " at retrace " + std::to_string(keyRetrace) +
+            " ends the advert";
     return std::nullopt;
   }
   return o;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "frontends/process/shown_text.h"
 #include "frontends/process/signal_actions.h"
 
 namespace {
@@ -22,15 +23,14 @@ namespace {
 constexpr int kFilesAtOnce = 2;
 char partialPaths[kFilesAtOnce][PATH_MAX];
 volatile sig_atomic_t partialPathSet[kFilesAtOnce] = {};
-constexpr mode_t kFileMode = 0644;
+// What open(2) is given for a new file, the umask then taking its part.
+constexpr mode_t kCreatedMode = 0666;
+constexpr mode_t kPermissionBits = 0777;
 
-void OnStopSignal(int number) {
-  for (int i = 0; i < kFilesAtOnce; ++i) {
-    if (partialPathSet[i] != 0) {
-      unlink(partialPaths[i]);
-    }
-  }
-  ActAsByDefault(number);
+mode_t CreatedModeUnderUmask() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return kCreatedMode & ~mask;
 }
 
 // Claims a slot for `path`; -1, with errno set, when there is none or the
@@ -105,11 +105,11 @@ std::string RefusalToWrite(const std::string& path, bool force) {
     return "";
   }
   if (!S_ISREG(st.st_mode)) {
-    return path +
+    return ShownText(path) +
            " is not a regular file, and only those are replaced (- writes to standard output)";
   }
   if (!force) {
-    return path + " exists: give --force to overwrite it";
+    return ShownText(path) + " exists: give --force to overwrite it";
   }
   return "";
 }
@@ -124,8 +124,12 @@ bool NameOneFile(const std::string& a, const std::string& b) {
   return !resolved.empty() && resolved == ResolvedName(b);
 }
 
-void RemovePartialFilesOnSignals() {
-  InstallStopHandler(OnStopSignal, 0, true);
+void RemovePartialFiles() {
+  for (int i = 0; i < kFilesAtOnce; ++i) {
+    if (partialPathSet[i] != 0) {
+      unlink(partialPaths[i]);
+    }
+  }
 }
 
 OutputFile::~OutputFile() {
@@ -146,7 +150,7 @@ bool OutputFile::Open() {
   // An unnamed file is given its name through /proc: without it, it could
   // never be.
   int fd = access("/proc/self/fd", X_OK) == 0
-               ? open(FolderOf(path_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kFileMode)
+               ? open(FolderOf(path_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kCreatedMode)
                : -1;
   if (fd >= 0) {
     unnamed_ = true;
@@ -171,9 +175,15 @@ bool OutputFile::Open() {
       return false;
     }
     std::memcpy(partialPaths[slot_], temporary_.c_str(), temporary_.size() + 1);
+    // mkstemp makes it 0600 whatever the umask: as open(2) would have.
+    if (fchmod(fd, CreatedModeUnderUmask()) != 0) {
+      const int error = errno;
+      close(fd);
+      Discard();
+      errno = error;
+      return false;
+    }
   }
-  // As a recording always was, whatever the umask.
-  fchmod(fd, kFileMode);
   stream_ = fdopen(fd, "wb");
   if (stream_ == nullptr) {
     const int error = errno;
@@ -189,6 +199,19 @@ bool OutputFile::Finish() {
   return std::fflush(stream_) == 0 && std::ferror(stream_) == 0;
 }
 
+bool OutputFile::NoMoreOpenThanReplaced() {
+  struct stat replaced {};
+  struct stat made {};
+  if (lstat(path_.c_str(), &replaced) != 0 || !S_ISREG(replaced.st_mode)) {
+    return true;  // nothing to replace, or what the naming refuses
+  }
+  if (fstat(fileno(stream_), &made) != 0) {
+    return false;
+  }
+  const mode_t narrowed = made.st_mode & replaced.st_mode & kPermissionBits;
+  return narrowed == (made.st_mode & kPermissionBits) || fchmod(fileno(stream_), narrowed) == 0;
+}
+
 bool OutputFile::NameUnnamedFile(bool& linkedAtPath) {
   const std::string self = "/proc/self/fd/" + std::to_string(fileno(stream_));
   // Straight to its name where nothing is there: nothing is replaced, and
@@ -197,7 +220,7 @@ bool OutputFile::NameUnnamedFile(bool& linkedAtPath) {
     linkedAtPath = true;
     return true;
   }
-  if (errno != EEXIST || !replace_) {
+  if (errno != EEXIST || !replace_ || !NoMoreOpenThanReplaced()) {
     return false;
   }
   // Replacing takes a name of its own first, for as long as a rename.
@@ -225,7 +248,7 @@ bool OutputFile::NameUnnamedFile(bool& linkedAtPath) {
 }
 
 bool OutputFile::Commit() {
-  bool done = Finish();
+  bool done = Finish() && (!replace_ || NoMoreOpenThanReplaced());
   bool linkedAtPath = false;
   if (done && unnamed_) {
     done = NameUnnamedFile(linkedAtPath);

@@ -4,7 +4,9 @@
 // elsewhere under a temporary name beside its final one, which the stop
 // signals remove. It gets its name only once complete, so that a failed
 // or interrupted recording never leaves half a file, and only a regular
-// file is ever replaced.
+// file is ever replaced. A file is made as any program makes one, with
+// mode 0666 less the umask; one that replaces another is never more open
+// than the file it replaces.
 
 #pragma once
 
@@ -22,10 +24,10 @@ std::string RefusalToWrite(const std::string& path, bool force);
 // the writing finds.
 bool NameOneFile(const std::string& a, const std::string& b);
 
-// Makes SIGINT, SIGTERM and SIGHUP remove the named files being written
-// before they end the program as they would have. Called once, before any
-// OutputFile is opened.
-void RemovePartialFilesOnSignals();
+// Removes the named files being written, for a handler of SIGINT, SIGTERM
+// and SIGHUP before it ends the program as they would have, installed
+// before any OutputFile is opened. Async-signal-safe.
+void RemovePartialFiles();
 
 class OutputFile {
  public:
@@ -48,6 +50,7 @@ class OutputFile {
 
  private:
   bool NameUnnamedFile(bool& linkedAtPath);
+  bool NoMoreOpenThanReplaced();
   void Discard();
 
   std::string path_;

@@ -5,6 +5,19 @@
 #include <csetjmp>
 #include <vector>
 
+namespace {
+
+// libpng prints its errors and warnings itself; a failure here is the
+// stream's, which advert-record says in its own words: back to the
+// setjmp, with nothing printed.
+[[noreturn]] void FailQuietly(png_structp png, png_const_charp) {
+  png_longjmp(png, 1);
+}
+
+void WarnQuietly(png_structp, png_const_charp) {}
+
+}  // namespace
+
 bool PngWriter::Write(const Screen& screen) {
   const IndexedPicture picture = PictureOf(screen);
   const int xScale = fourByThree_ ? kWideX : 1;
@@ -12,7 +25,8 @@ bool PngWriter::Write(const Screen& screen) {
   const int width = kScreenWidth * xScale;
   const int height = kScreenHeight * yScale;
 
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, FailQuietly, WarnQuietly);
   if (png == nullptr) {
     return false;
   }

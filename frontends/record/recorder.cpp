@@ -1,6 +1,7 @@
 #include "frontends/record/recorder.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "advert/advert.h"
 #include "display/emulated/scan_codes.h"
@@ -48,6 +49,7 @@ RecordResult RecordAdvert(const RecordOptions& options, FrameWriter& writer,
     }
     if (!writer.Write(screen)) {
       result.writeFailed = true;
+      result.writeError = errno;
       done = true;
     } else {
       ++result.recorded;

@@ -15,6 +15,7 @@ struct RecordResult {
   uint64_t recorded = 0;     // retraces handed to the writer
   uint64_t lastRetrace = 0;  // the last retrace the run lived through
   bool writeFailed = false;
+  int writeError = 0;  // errno as the write failed: the run goes on after it
 };
 
 // A run recorded to its end goes on for this many retraces after the

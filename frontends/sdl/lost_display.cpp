@@ -9,6 +9,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "frontends/process/shown_text.h"
 
 namespace {
 
@@ -24,7 +27,8 @@ int OnLostDisplay(Display* display) {
   Say("advert: the window's display ");
   const char* name = display != nullptr ? DisplayString(display) : nullptr;
   if (name != nullptr) {
-    Say(name);
+    // The name is DISPLAY's, as the environment gave it.
+    Say(ShownText(name).c_str());
     Say(" ");
   }
   Say("went away (X connection lost)\n");

@@ -10,6 +10,7 @@
 
 #include "frontends/keys/pc_keys.h"
 #include "frontends/process/environment.h"
+#include "frontends/process/shown_text.h"
 #include "frontends/sdl/destroyed_window.h"
 #include "frontends/sdl/full_screen.h"
 #include "frontends/sdl/gl_presenter.h"
@@ -28,7 +29,7 @@ std::string DisplaysNamed() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
     const std::string value(Environment(name));
     if (!value.empty()) {
-      named += (named.empty() ? "" : " or ") + std::string(name) + "=" + value;
+      named += (named.empty() ? "" : " or ") + std::string(name) + "=" + ShownText(value);
     }
   }
   return named;
@@ -80,8 +81,8 @@ SdlWindow::Failure StartVideo(std::string& error) {
     for (const std::string& name : known) {
       names += (names.empty() ? "" : ", ") + name;
     }
-    error = "SDL_VIDEODRIVER is '" + requested + "', but this SDL has no driver '" + unknown +
-            "' (it has " + names + ")";
+    error = "SDL_VIDEODRIVER is '" + ShownText(requested) + "', but this SDL has no driver '" +
+            ShownText(unknown) + "' (it has " + names + ")";
     return kWrongSetting;
   }
   const std::string drivers = VideoDriversToTry(
@@ -96,8 +97,9 @@ SdlWindow::Failure StartVideo(std::string& error) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    // SDL's reason may quote the display's name as the environment gave it.
     error = "cannot open a window on " + (displays.empty() ? "the display" : displays) + ": " +
-            SDL_GetError();
+            ShownText(SDL_GetError());
     return kNoDisplay;
   }
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -120,13 +122,13 @@ bool ReadSettings(WindowSettings& settings, std::string& error) {
   settings.rendering = Environment("ADVERT_RENDERING");
   if (!settings.rendering.empty() && settings.rendering != "gpu" &&
       settings.rendering != "software") {
-    error = "ADVERT_RENDERING is '" + settings.rendering + "'; it is gpu or software";
+    error = "ADVERT_RENDERING is '" + ShownText(settings.rendering) + "'; it is gpu or software";
     return false;
   }
   const std::string_view refresh = Environment("ADVERT_REFRESH_HZ");
   settings.refreshHz = ParseRefreshRate(refresh);
   if (!refresh.empty() && settings.refreshHz == 0) {
-    error = "ADVERT_REFRESH_HZ is '" + std::string(refresh) +
+    error = "ADVERT_REFRESH_HZ is '" + ShownText(refresh) +
             "'; it is a whole number of hertz, 1 to 1000";
     return false;
   }

@@ -23,5 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MustHold(!options->output.empty(), "an output");
   MustHold(options->closingLines.empty() || options->closingLines != options->output,
            "the closing lines not where the recording goes");
+  // Column step n asks for its key once retrace 63 + n has come.
+  MustHold(options->closingLines.empty() || !options->retraces ||
+               options->fromRetrace + *options->retraces > 64 + *options->keyAtStep,
+           "closing lines only from a recording that reaches the key");
   return 0;
 }

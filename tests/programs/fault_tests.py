@@ -13,6 +13,7 @@ Xvfb of their own and press keys with xdotool. Failures name the row.
 import fcntl
 import os
 import pty
+import resource
 import signal
 import stat
 import struct
@@ -337,8 +338,11 @@ def terminal_stalled(ctx, number, moment):
 
 # --- advert-record and advert-dump ------------------------------------------
 
-def program(ctx, name, args, stdout="pipe", closed=(), pty_out=False, env=None, files=None):
-    """Runs a tool in a fresh directory; `files` makes things there first."""
+def program(ctx, name, args, stdout="pipe", closed=(), pty_out=False, env=None, files=None,
+            modes=None, umask=None, file_size_limit=None):
+    """Runs a tool in a fresh directory; `files` makes things there first,
+    `modes` gives them their modes. `umask` and `file_size_limit` (bytes,
+    as ulimit -f sets it) are the tool's own."""
     work = tempfile.mkdtemp(prefix="advert-fault-")
     ctx["work"] = work
     args = [a.replace("{work}", work) for a in args]
@@ -353,16 +357,28 @@ def program(ctx, name, args, stdout="pipe", closed=(), pty_out=False, env=None, 
         else:
             with open(full, "w") as f:
                 f.write(kind)
+    for path, mode in (modes or {}).items():
+        os.chmod(os.path.join(work, path), mode)
     stdout_arg = subprocess.PIPE
     out_reader = None
     if stdout == "/dev/full":
         stdout_arg = open("/dev/full", "wb")
+    elif stdout == "closed pipe":
+        read, stdout_arg = os.pipe()
+        os.close(read)
     if pty_out:
         stdout_arg, out_reader = raw_pty()
     env_all = dict(os.environ, **(env or {}))
+
+    def preexec():
+        closing(closed)()
+        if umask is not None:
+            os.umask(umask)
+        if file_size_limit is not None:
+            resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
     proc = subprocess.Popen([os.path.join(ctx["build"], name)] + args, cwd=work,
                             stdin=subprocess.DEVNULL, stdout=stdout_arg, stderr=subprocess.PIPE,
-                            preexec_fn=closing(closed), env=env_all)
+                            preexec_fn=preexec, env=env_all)
     if isinstance(stdout_arg, int) and stdout_arg >= 0:
         os.close(stdout_arg)
     elif not isinstance(stdout_arg, int):
@@ -392,6 +408,32 @@ def record_stopped(ctx, number):
     time.sleep(0.5)
     proc.send_signal(number)
     return finish(proc)
+
+
+def bar_on_a_terminal(ctx, name, args, number):
+    """Runs a tool long enough for its progress bar, with standard error a
+    terminal, and sends it `number` once the bar is drawn."""
+    work = tempfile.mkdtemp(prefix="advert-fault-")
+    ctx["work"] = work
+    slave, read_all = raw_pty()
+    proc = subprocess.Popen([os.path.join(ctx["build"], name)] + args, cwd=work,
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=slave)
+    os.close(slave)
+    err = []
+    reader = threading.Thread(target=lambda: err.append(read_all()), daemon=True)
+    reader.start()
+    try:
+        # The bar is drawn once the work has gone on for half a second.
+        time.sleep(2)
+        check(proc.poll() is None, "it ended before its bar could be seen")
+        proc.send_signal(number)
+        proc.wait(HANG)
+        reader.join(HANG)
+        return Outcome(proc.returncode, b"", err[0] if err else b"")
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
 
 
 # --- what must happen --------------------------------------------------------
@@ -433,6 +475,29 @@ def still(path, kind, content=None):
             with open(full) as f:
                 check(f.read() == content, "%s was changed" % path)
     return expect
+
+
+def mode_of(path, mode):
+    def expect(o, ctx):
+        got = stat.S_IMODE(os.stat(os.path.join(ctx["work"], path)).st_mode)
+        check(got == mode, "%s has mode %o, not %o" % (path, got, mode))
+    return expect
+
+
+def bar_erased(unit):
+    """A bar was drawn, and erased before the program ended: the terminal
+    is left on an empty line, where the shell's prompt goes."""
+    def expect(o, ctx):
+        check((" %s" % unit).encode() in o.err, "no bar was drawn: %r" % o.err[-200:])
+        check(o.err.endswith(b"\r\x1b[K"), "the bar was left: %r" % o.err[-120:])
+    return expect
+
+
+def shown_escaped(o, ctx):
+    """An escape sequence given to the program shows as text, never reaches
+    the terminal."""
+    check(b"\x1b" not in o.err, "an ESC reached standard error: %r" % o.err)
+    check(b"\\x1b[31m" in o.err, "the ESC was not shown escaped: %r" % o.err)
 
 
 def dump_bytes(count):
@@ -600,6 +665,73 @@ CASES += [
      lambda c: program(c, "advert-record", ["--frames", "1", "--format", "raw", "-"],
                        stdout="/dev/full"),
      ends(1, b"", 1, "cannot write")),
+    # advert-record: a FILE or --closing-lines that can give nothing is a
+    # mistake, found before the work
+    ("advert-record --seconds 60 '' --format y4m",
+     lambda c: program(c, "advert-record", ["--seconds", "60", "", "--format", "y4m"]),
+     and_then(ends(2, b"", 2, "empty FILE"), left_in_work([]))),
+    ("advert-record --closing-lines ''",
+     lambda c: program(c, "advert-record", ["--key-at-step", "1", "--closing-lines", "",
+                                            "run.raw"]),
+     and_then(ends(2, b"", 2, "--closing-lines names no file"), left_in_work([]))),
+    ("advert-record --closing-lines, the recording stopping before the key",
+     lambda c: program(c, "advert-record", ["--key-at-step", "2000", "--frames", "100",
+                                            "--closing-lines", "l.txt", "r.raw"]),
+     and_then(ends(2, b"", 2, "before the key"), left_in_work([]))),
+    # advert-record: closing lines that cannot be written are said, and no
+    # recording is left as if all went well
+    ("advert-record --closing-lines - to /dev/full",
+     lambda c: program(c, "advert-record", ["--key-at-step", "1", "--closing-lines", "-",
+                                            "run.raw"], stdout="/dev/full"),
+     and_then(ends(1, b"", 1, "cannot write standard output: No space"), left_in_work([]))),
+    ("advert-record --closing-lines - to a closed pipe",
+     lambda c: program(c, "advert-record", ["--key-at-step", "1", "--closing-lines", "-",
+                                            "run.raw"], stdout="closed pipe"),
+     and_then(ends(1, b"", 1, "cannot write standard output: Broken pipe"), left_in_work([]))),
+    # advert-record: modes as any program makes files
+    ("advert-record under umask 077",
+     lambda c: program(c, "advert-record", ["--frames", "1", "a.raw"], umask=0o077),
+     and_then(ends(0, b""), mode_of("a.raw", 0o600))),
+    ("advert-record under umask 027, the closing lines too",
+     lambda c: program(c, "advert-record", ["--key-at-step", "1", "--closing-lines", "l.txt",
+                                            "a.raw"], umask=0o027),
+     and_then(ends(0, b""), mode_of("a.raw", 0o640), mode_of("l.txt", 0o640))),
+    ("advert-record --force over a 0600 file keeps it 0600",
+     lambda c: program(c, "advert-record", ["--force", "--frames", "1", "a.raw"],
+                       files={"a.raw": "old"}, modes={"a.raw": 0o600}, umask=0o022),
+     and_then(ends(0, b""), mode_of("a.raw", 0o600))),
+    # advert-record: past the file size limit, said and nothing left
+    ("advert-record a video past ulimit -f",
+     lambda c: program(c, "advert-record", ["--frames", "100", "a.y4m"], file_size_limit=1024),
+     and_then(ends(1, b"", 1, "cannot write a.y4m: File too large"), left_in_work([]))),
+    ("advert-record a PNG past ulimit -f, in its own words only",
+     lambda c: program(c, "advert-record", ["--from", "300", "a.png"], file_size_limit=1024),
+     and_then(ends(1, b"", 1, "cannot write a.png: File too large"), left_in_work([]))),
+    # the bar on the terminal: erased on a stop signal, shown by advert-dump
+    ("advert-record, SIGINT with its bar drawn",
+     lambda c: bar_on_a_terminal(c, "advert-record", ["--seconds", "600", "long.y4m"],
+                                 signal.SIGINT),
+     and_then(ends(-signal.SIGINT), bar_erased("retraces"), left_in_work([]))),
+    ("advert-dump 100000000 shows its bar, erased on SIGTERM",
+     lambda c: bar_on_a_terminal(c, "advert-dump", ["100000000"], signal.SIGTERM),
+     and_then(ends(-signal.SIGTERM), bar_erased("column steps"))),
+    # what a person gives is shown escaped in every program's messages
+    ("advert-record, an escape sequence in an argument",
+     lambda c: program(c, "advert-record", ["--frames", "1", "\x1b[31m.bad"]),
+     and_then(ends(2, b"", 2), shown_escaped)),
+    ("advert-record, an escape sequence in a file it cannot write",
+     lambda c: program(c, "advert-record", ["--frames", "1", "no/\x1b[31m.raw"]),
+     and_then(ends(1, b"", 1), shown_escaped)),
+    ("advert-dump, an escape sequence in an argument",
+     lambda c: program(c, "advert-dump", ["\x1b[31m"]), and_then(ends(2, b"", 2), shown_escaped)),
+    ("advert, an escape sequence in an argument",
+     lambda c: program(c, "advert", ["--colours", "\x1b[31m"]),
+     and_then(ends(2, b"", 2), shown_escaped)),
+    ("advert, an escape sequence in ADVERT_RENDERING",
+     lambda c: advert_on_a_terminal(c, {"ADVERT_RENDERING": "\x1b[31m"}),
+     and_then(ends(1, err_lines=1, err_has="ADVERT_RENDERING"), shown_escaped)),
+    ("advert, an escape sequence in DISPLAY",
+     lambda c: advert_alone(c, {"DISPLAY": "\x1b[31m:0"}), and_then(NO_WINDOW, shown_escaped)),
     # advert-dump: odd files and outputs
     ("advert-dump --font a directory", lambda c: program(c, "advert-dump", ["--font", "/tmp", "1"]),
      ends(2, b"", 2, "not a regular file")),
