@@ -1,22 +1,40 @@
 // advert-pacing: the advert in its window, exactly as `advert` runs it,
-// timing each picture as it reaches the window. On exit it writes to
-// standard error the time from start to the first picture, the period
-// between pictures (mean, standard deviation, worst and shortest: a short
-// one would be a picture shown early, racing to catch up), and the scroll
-// speed: retraces a second, from the retraces the pictures came from.
-// ADVERT_REFRESH_HZ=60 measures it as on a 60 Hz display.
+// timing each picture as it reaches the window.
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
+#include "bench/bench_arguments.h"
 #include "frontends/live/signals.h"
 #include "frontends/process/standard_descriptors.h"
 #include "frontends/sdl/window_run.h"
 
-int main() {
+namespace {
+
+constexpr char kHelp[] =
+    "usage: advert-pacing\n"
+    "\n"
+    "The advert in its window, exactly as `advert` runs it, timing each\n"
+    "picture as it reaches the window; a key ends it. On exit it writes to\n"
+    "standard error the time from start to the first picture, the period\n"
+    "between pictures (mean, standard deviation, worst and shortest: at the\n"
+    "VGA's 70.086 Hz the period is 14.268 ms, and a short one would be a\n"
+    "picture shown early, racing to catch up), and the scroll speed: retraces\n"
+    "a second, from the retraces the pictures came from, 70.086 when the\n"
+    "advert keeps its pace. ADVERT_REFRESH_HZ=60 measures it as on a 60 Hz\n"
+    "display. bench/measure-window runs it under Xvfb.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (const std::optional<int> done =
+          bench::AnswerHelpOrRefuse(argc, argv, "advert-pacing", kHelp, 0)) {
+    return *done;
+  }
   if (!OpenClosedStandardDescriptors()) {
     return 1;
   }

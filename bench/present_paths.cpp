@@ -1,33 +1,45 @@
 // present-paths: what each way SDL offers of putting the advert's picture
-// in a window costs here. Opens a 960 x 720 window and shows 300 pictures
-// through each path, reporting process CPU time and wall time per picture.
-//
-//   surface   the advert's own path: sharp scaling in software into the
-//             window surface, kept as the display system's shared-memory
-//             image (SDL_HINT_FRAMEBUFFER_ACCELERATION=0)
-//   texture-surface  the same drawing into SDL's default window surface on
-//             X11, a texture drawn through a renderer: run with
-//             SDL_FRAMEBUFFER_ACCELERATION=1 to see it
-//   renderer  a 320 x 200 streaming texture, scaled by SDL's renderer
-//             (whichever SDL picks: OpenGL where there is one)
-//   software  the same through SDL's software renderer
-//   gpu-shader  the window's GPU path: the indices and the palette
-//             uploaded, the scaling done by its fragment shader
-//
-//   present-paths [PATH]   only that one, for a profiler
+// in a window costs here.
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "bench/bench_arguments.h"
 #include "display/display.h"
 #include "frontends/render/picture_scaler.h"
 #include "frontends/sdl/gl_presenter.h"
 
 namespace {
+
+constexpr char kHelp[] =
+    "usage: present-paths [PATH]      (by default every one)\n"
+    "\n"
+    "What each way SDL offers of putting the advert's picture in a window costs\n"
+    "here. Opens a 960 x 720 window and shows 300 pictures through each path,\n"
+    "printing for each the process's CPU time and the wall time a picture (to\n"
+    "keep up with the advert's 70.086 a second, a picture has 14.268 ms):\n"
+    "\n"
+    "  surface     the advert's own path: sharp scaling in software into the\n"
+    "              window surface, kept as the display system's shared-memory\n"
+    "              image (SDL_HINT_FRAMEBUFFER_ACCELERATION=0); with\n"
+    "              SDL_FRAMEBUFFER_ACCELERATION=1 in the environment it is\n"
+    "              texture-surface, SDL's default window surface on X11, a\n"
+    "              texture drawn through a renderer\n"
+    "  renderer    a 320 x 200 streaming texture, scaled by SDL's renderer\n"
+    "              (whichever SDL picks: OpenGL where there is one)\n"
+    "  software    the same through SDL's software renderer\n"
+    "  gpu-shader  the window's GPU path: the indices and the palette\n"
+    "              uploaded, the scaling done by its fragment shader\n"
+    "\n"
+    "PATH measures only that one, for a profiler.\n";
+const char* const kPaths[] = {"surface", "renderer", "software", "gpu-shader"};
 
 constexpr int kFrames = 300;
 constexpr int kW = 960, kH = 720;
@@ -108,7 +120,14 @@ void ViaRenderer(SDL_Window* window, Uint32 flags, const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const std::optional<int> done =
+          bench::AnswerHelpOrRefuse(argc, argv, "present-paths", kHelp, 1)) {
+    return *done;
+  }
   const std::string only = argc > 1 ? argv[1] : "";
+  if (!only.empty() && std::find(std::begin(kPaths), std::end(kPaths), only) == std::end(kPaths)) {
+    return bench::Refuse("present-paths", "no path", only);
+  }
   const auto wanted = [&](const char* name) { return only.empty() || only == name; };
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "present-paths: %s\n", SDL_GetError());

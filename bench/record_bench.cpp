@@ -1,19 +1,27 @@
-// How fast advert-record writes the whole run (start-up, one full pass of
-// 1,904 column steps, fade-out: 2,032 retraces) to /dev/null, per format.
-// The counter "fps" is retraces written per second; "x real time" compares
-// with the 70.086 retraces a second of the real thing.
+// record-bench: how fast advert-record writes each format.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <memory>
 
+#include "bench/bench_arguments.h"
 #include "frontends/record/frame_writer.h"
 #include "frontends/record/png_writer.h"
 #include "frontends/record/recorder.h"
 
 namespace {
 
+constexpr char kHelp[] =
+    "usage: record-bench [--benchmark_filter=REGEX] [--benchmark_OPTION=VALUE...]\n"
+    "\n"
+    "How fast advert-record writes the whole run (start-up, one full pass of\n"
+    "1,904 column steps, fade-out: 2,032 retraces) to /dev/null, per format:\n"
+    "raw, a PNG per retrace, y4m and gif. Each row is Google Benchmark's: the\n"
+    "time of one whole run, then the counters: \"fps\" is retraces written a\n"
+    "second, and \"x real time\" how many times faster than the advert's own\n"
+    "70.086 retraces a second. The library's --benchmark_ options apply (its\n"
+    "--benchmark_list_tests=true lists the runs without running them).\n";
 constexpr uint64_t kWholePass = 1904;
 constexpr double kRetracesPerSecond = 70.086;
 
@@ -55,4 +63,15 @@ BENCHMARK_CAPTURE(WholeRun, png_per_frame, OutputFormat::kPng)->Unit(benchmark::
 BENCHMARK_CAPTURE(WholeRun, y4m, OutputFormat::kY4m)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(WholeRun, gif, OutputFormat::kGif)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (bench::AnswerHelp(argc, argv, kHelp)) {
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    return bench::kBadArguments;
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,25 +1,30 @@
 // terminal-bytes: what the terminal front end sends, on the virtual clock.
-//
-//   terminal-bytes [COLUMNS ROWS]      (default 160 x 60)
-//
-// Runs the advert through the cell encoder for every colouring and prints
-// the first whole picture's size, and the bytes a picture and a second of
-// steady scrolling (retraces 600 to 2,600), against repainting every cell
-// of every picture.
 
 #include <cstdio>
-#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "advert/advert.h"
+#include "bench/bench_arguments.h"
 #include "display/emulated/emulated_pc.h"
 #include "display/emulated/vga_timing.h"
-#include "frontends/steps/column_steps.h"
 #include "frontends/cells/cell_picture.h"
+#include "frontends/process/whole_number.h"
+#include "frontends/steps/column_steps.h"
 
 namespace {
 
+constexpr char kHelp[] =
+    "usage: terminal-bytes [COLUMNS ROWS]      (default 160 x 60)\n"
+    "\n"
+    "What the terminal front end sends, on the virtual clock: runs the advert\n"
+    "through the cell encoder for every colouring at COLUMNS x ROWS cells and\n"
+    "prints, a line for each, the first whole picture's size, and the bytes a\n"
+    "picture and KB a second of steady scrolling (retraces 600 to 2,600); in\n"
+    "brackets, the KB a second were every cell of every picture repainted,\n"
+    "which shows what sending only the changes saves.\n";
+constexpr uint64_t kMostCells = 1000;  // more columns or rows than any terminal has
 constexpr uint64_t kSteadyFrom = 600, kSteadyTo = 2600;
 
 struct Figures {
@@ -72,8 +77,20 @@ Figures Measure(int columns, int rows, ColorMode mode, bool repaintAll) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int columns = argc > 2 ? std::atoi(argv[1]) : 160;
-  const int rows = argc > 2 ? std::atoi(argv[2]) : 60;
+  if (const std::optional<int> done =
+          bench::AnswerHelpOrRefuse(argc, argv, "terminal-bytes", kHelp, 2)) {
+    return *done;
+  }
+  if (argc == 2) {
+    return bench::Refuse("terminal-bytes", "both COLUMNS and ROWS, or neither");
+  }
+  const std::optional<uint64_t> givenColumns =
+      argc > 2 ? ParseWholeNumber(argv[1], kMostCells) : 160;
+  const std::optional<uint64_t> givenRows = argc > 2 ? ParseWholeNumber(argv[2], kMostCells) : 60;
+  if (!givenColumns || !givenRows || *givenColumns == 0 || *givenRows == 0) {
+    return bench::Refuse("terminal-bytes", "COLUMNS and ROWS are whole numbers from 1 to 1000");
+  }
+  const int columns = static_cast<int>(*givenColumns), rows = static_cast<int>(*givenRows);
   struct Named {
     ColorMode mode;
     const char* name;

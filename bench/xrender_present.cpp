@@ -1,21 +1,5 @@
 // xrender-present: whether the X server's own scaling would cost the whole
-// system less than sending it the scaled picture. Shows 70 pictures a
-// second for 20 s in a 960 x 720 X window, one of two ways:
-//
-//   shm       the window's way: the picture scaled to 960 x 720 by the
-//             processor (the window's scaler) and put through shared
-//             memory, 2.76 MB a picture
-//   xrender   the rows scaled by the processor to 320 x 720 (exact: the
-//             same rows), put through shared memory into a pixmap (0.92
-//             MB), and widened 3 times by the server, XRender with a
-//             nearest filter (exact at a whole-number factor)
-//   put       the floor under any software path: the picture scaled once,
-//             then only put through shared memory 70 times a second, so
-//             the process draws nothing and the server copies as for shm
-//
-//   xrender-present shm|xrender|put [SECONDS]      (default 20)
-//
-// Prints the process's CPU over the run; measure the X server beside it.
+// system less than sending it the scaled picture.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -25,15 +9,40 @@
 #include <sys/shm.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "bench/bench_arguments.h"
+#include "frontends/process/whole_number.h"
 #include "frontends/render/picture_scaler.h"
 
 namespace {
+
+constexpr char kHelp[] =
+    "usage: xrender-present shm|xrender|put [SECONDS]      (default 20)\n"
+    "\n"
+    "Whether the X server's own scaling would cost the whole system less than\n"
+    "sending it the scaled picture. Shows 70 pictures a second for SECONDS in\n"
+    "a 960 x 720 X window, one of three ways:\n"
+    "\n"
+    "  shm      the window's way: the picture scaled to 960 x 720 by the\n"
+    "           processor (the window's scaler) and put through shared\n"
+    "           memory, 2.76 MB a picture\n"
+    "  xrender  the rows scaled by the processor to 320 x 720 (exact: the\n"
+    "           same rows), put through shared memory into a pixmap (0.92\n"
+    "           MB), and widened 3 times by the server, XRender with a\n"
+    "           nearest filter (exact at a whole-number factor)\n"
+    "  put      the floor under any software path: the picture scaled once,\n"
+    "           then only put through shared memory 70 times a second, so\n"
+    "           the process draws nothing and the server copies as for shm\n"
+    "\n"
+    "Prints the process's CPU over the run in % of one core; measure the X\n"
+    "server beside it (bench/measure-against-dosbox does), as what the whole\n"
+    "system pays is the two together.\n";
+constexpr uint64_t kMostSeconds = 3600;
 
 constexpr int kW = 960, kH = 720, kNarrow = 320;
 
@@ -71,13 +80,19 @@ void SleepUntilPicture(double start, int picture) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string way = argc > 1 ? argv[1] : "";
-  const int seconds = argc > 2 ? std::atoi(argv[2]) : 20;
-  if ((way != "shm" && way != "xrender" && way != "put") || argc > 3 || seconds < 1) {
-    std::fprintf(stderr, "usage: xrender-present shm|xrender|put [SECONDS]\n");
-    return 2;
+  if (const std::optional<int> done =
+          bench::AnswerHelpOrRefuse(argc, argv, "xrender-present", kHelp, 2)) {
+    return *done;
   }
-  const int pictures = 70 * seconds;
+  const std::string way = argc > 1 ? argv[1] : "";
+  if (way != "shm" && way != "xrender" && way != "put") {
+    return bench::Refuse("xrender-present", "the way is shm, xrender or put");
+  }
+  const std::optional<uint64_t> seconds = argc > 2 ? ParseWholeNumber(argv[2], kMostSeconds) : 20;
+  if (!seconds || *seconds == 0) {
+    return bench::Refuse("xrender-present", "SECONDS is a whole number from 1 to 3600");
+  }
+  const int pictures = 70 * static_cast<int>(*seconds);
   Display* d = XOpenDisplay(nullptr);
   if (d == nullptr) {
     std::fprintf(stderr, "xrender-present: no display\n");

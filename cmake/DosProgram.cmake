@@ -17,10 +17,14 @@ set(DOS_FLAGS
   -ffreestanding -nostdinc++ -I${CMAKE_SOURCE_DIR}/display/dos/include -I${CMAKE_SOURCE_DIR}
   -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-pic -fno-pie
   -fno-asynchronous-unwind-tables -fno-stack-protector -fcf-protection=none
-  -Wall -Wextra -Werror
+  -Wall -Wextra
   # No system libgcc: it is 32-bit code. What would need it fails the link.
   -nostdlib -no-pie -Wl,-m,elf_i386 -Wl,--build-id=none -Wl,--no-warn-rwx-segments
   -Wl,-T,${CMAKE_SOURCE_DIR}/display/dos/dos.ld)
+# Warnings are errors here as in the rest of the build, where it asks.
+if(CMAKE_COMPILE_WARNING_AS_ERROR)
+  list(APPEND DOS_FLAGS -Werror)
+endif()
 
 function(add_dos_program name)
   cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})

@@ -27,7 +27,12 @@ class Failure(Exception):
 
 
 class Skip(Exception):
-    """A case this machine cannot run."""
+    """A case this machine cannot run, and why."""
+
+
+# The exit code of a table that ran none of its cases, every one skipped:
+# its ctest's SKIP_RETURN_CODE, so that it shows as skipped, not passed.
+SKIPPED = 77
 
 
 def check(condition, message):
@@ -138,8 +143,10 @@ def wait_catching(pid, number):
 def run_table(cases, wanted=()):
     """Runs each (name, body) of `cases` whose name holds one of `wanted`
     (every one, if none is), a line for each: PASS, SKIP or FAIL, its name,
-    and why. The exit status: 1 if any failed, or a word wanted named none."""
+    and why; at the end, what was left out and why. The exit status: 1 if
+    any failed, or a word wanted named none; SKIPPED if every one skipped."""
     failed = passed = 0
+    skipped = {}  # why: how many cases
     for w in wanted:
         if not any(w in name for name, _ in cases):
             failed += 1
@@ -153,13 +160,19 @@ def run_table(cases, wanted=()):
             passed += 1
             print("PASS %s (%.1f s)" % (name, time.time() - begun))
         except Skip as e:
+            skipped[str(e)] = skipped.get(str(e), 0) + 1
             print("SKIP %s: %s" % (name, e))
         except Exception as e:  # a failed check or a broken harness alike
             failed += 1
             print("FAIL %s: %s" % (name, e))
         sys.stdout.flush()
     print("%d passed, %d failed" % (passed, failed))
-    return 1 if failed else 0
+    if skipped:
+        print("%d skipped: %s" % (sum(skipped.values()), "; ".join(
+            why if n == 1 else "%s (%d cases)" % (why, n) for why, n in skipped.items())))
+    if failed:
+        return 1
+    return SKIPPED if skipped and not passed else 0
 
 
 def main(argv):

@@ -2,7 +2,9 @@
 """The advert in real terminals under Xvfb, one row each: the colouring it
 chose, the picture it shows (two screenshots a fraction of a second apart:
 the advert's picture, its colours cycling), the closing lines after a key,
-and the terminal as it was. A row whose terminal is not installed SKIPs.
+and the terminal as it was. A row whose terminal is not installed SKIPs;
+the last line names what was left out, and where every row skipped the
+suite ends as skipped (harness.SKIPPED), not passed.
 
 usage: real_terminals.py ADVERT [CASE-SUBSTRING...]
 
