@@ -267,8 +267,14 @@ def in_terminal(advert, terminal, mode, args="", inside="", lang="C.UTF-8", teln
         w = lambda name: shlex.quote(os.path.join(work, name))  # noqa: E731
         if telnet:
             line = "telnet 127.0.0.1 %d" % server.port
+        elif inside:
+            # A multiplexer writes colours its own way (GNU screen, the
+            # 256 as 16 where its terminal's TERM says 8): what the advert
+            # chose is what it sent the multiplexer.
+            line = "%s script -q -e -c %s %s" % (
+                inside, shlex.quote("%s --terminal %s" % (shlex.quote(advert), args)), w("inner"))
         else:
-            line = "%s %s --terminal %s" % (inside, shlex.quote(advert), args)
+            line = "%s --terminal %s" % (shlex.quote(advert), args)
         command = ("stty -g > %s; script -q -e -c %s %s; echo $? > %s; stty -g > %s"
                    % (w("before"), shlex.quote(line), w("sent"), w("rc"), w("after")))
         # The advert changes the terminal's colours only in palette mode:
@@ -292,7 +298,7 @@ def in_terminal(advert, terminal, mode, args="", inside="", lang="C.UTF-8", teln
                 check(wait_until(lambda: os.path.exists(os.path.join(work, "sent")), HANG),
                       "the advert never started")
                 time.sleep(5)  # the fade-in, and well into the scrolling
-                with open(os.path.join(work, "sent"), "rb") as f:
+                with open(os.path.join(work, "inner" if inside else "sent"), "rb") as f:
                     sent = f.read()
                 chosen = mode_of(sent)
                 check(chosen == mode, "it chose %s, not %s; it began %r" % (chosen, mode, sent[:60]))
@@ -403,6 +409,8 @@ def table(advert):
          in_terminal(advert, "xterm", "palette", telnet=True)),
         ("GNU screen in xterm: 256",
          in_terminal(advert, "xterm", "256", inside="env TERM=xterm-256color screen -q")),
+        ("GNU screen in Debian's xterm, whose TERM has 8 colours: 16",
+         in_terminal(advert, "xterm", "16", inside="screen -q")),
     ]
 
 
