@@ -138,7 +138,6 @@ bool ReadSettings(WindowSettings& settings, std::string& error) {
 struct OpenedWindow {
   SDL_Window* window = nullptr;
   std::unique_ptr<Presenter> presenter;
-  bool gpu = false;
 };
 
 bool OpenWindowAndPresenter(const WindowSettings& settings, OpenedWindow& opened,
@@ -161,7 +160,6 @@ bool OpenWindowAndPresenter(const WindowSettings& settings, OpenedWindow& opened
     facts.glRenderer = gl ? std::string_view(renderer) : std::string_view();
     if (ChoosePresentPath(facts) == PresentPath::kGpu) {
       opened.presenter = std::move(gl);
-      opened.gpu = true;
       return true;
     }
     if (settings.rendering == "gpu") {
@@ -202,8 +200,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(std::string& error, Failure& failure)
     SDL_Quit();
     return nullptr;
   }
-  std::unique_ptr<SdlWindow> window(
-      new SdlWindow(opened.window, std::move(opened.presenter), opened.gpu));
+  std::unique_ptr<SdlWindow> window(new SdlWindow(opened.window, std::move(opened.presenter)));
   window->refreshOverride_ = settings.refreshHz;
   // The window surface and its shared memory (or the GPU's textures) are
   // made now, before the advert's clock starts, so that the first retrace
@@ -218,8 +215,8 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(std::string& error, Failure& failure)
   return window;
 }
 
-SdlWindow::SdlWindow(SDL_Window* window, std::unique_ptr<Presenter> presenter, bool gpu)
-    : window_(window), presenter_(std::move(presenter)), gpu_(gpu) {}
+SdlWindow::SdlWindow(SDL_Window* window, std::unique_ptr<Presenter> presenter)
+    : window_(window), presenter_(std::move(presenter)) {}
 
 SdlWindow::~SdlWindow() {
   presenter_.reset();
