@@ -33,6 +33,6 @@ int OnLostDisplay(Display* display) {
 
 }  // namespace
 
-void SayPlainlyWhenTheDisplayGoes() {
+void InstallLostDisplayHandler() {
   XSetIOErrorHandler(OnLostDisplay);
 }

@@ -35,7 +35,7 @@ std::string DisplaysNamed() {
 }
 
 // Whether the kernel shows a GPU: a DRM render node.
-bool GpuDeviceThere() {
+bool HasGpuDevice() {
   std::error_code ignored;
   for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ignored)) {
     if (entry.path().filename().string().starts_with("renderD")) {
@@ -101,7 +101,7 @@ SdlWindow::Failure StartVideo(std::string& error) {
     return kNoDisplay;
   }
   const char* driver = SDL_GetCurrentVideoDriver();
-  if (!VideoDriverShowsAWindow(driver == nullptr ? "" : driver, requested)) {
+  if (!IsWindowingVideoDriver(driver == nullptr ? "" : driver, requested)) {
     error = "cannot open a window on " + displays + ": no display answers there";
     SDL_Quit();
     return kNoDisplay;
@@ -147,7 +147,7 @@ bool OpenWindowAndPresenter(const WindowSettings& settings, OpenedWindow& opened
     SDL_GetDisplayBounds(0, &usable);
   }
   const WindowPixels size = InitialWindowSize(usable.w, usable.h);
-  PathFacts facts{settings.rendering, GpuDeviceThere(), ""};
+  PathFacts facts{settings.rendering, HasGpuDevice(), ""};
   const bool probe = WorthProbingGpu(facts);
   opened.window = OpenWindowOfSize(size, probe ? SDL_WINDOW_OPENGL : 0, error);
   if (opened.window == nullptr) {
@@ -210,8 +210,8 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(std::string& error, Failure& failure)
     window->replanNeeded_ = false;
     window->presenter_->Present(Screen{0, 0, kTextMode, nullptr, nullptr});  // black
   }
-  SayPlainlyWhenTheDisplayGoes();
-  NoticeTheWindowDestroyed(window->window_);
+  InstallLostDisplayHandler();
+  WatchForDestroyedWindow(window->window_);
   return window;
 }
 
@@ -221,7 +221,7 @@ SdlWindow::SdlWindow(SDL_Window* window, std::unique_ptr<Presenter> presenter)
 SdlWindow::~SdlWindow() {
   presenter_.reset();
   SDL_DestroyWindow(window_);
-  HearTheLastXErrors();
+  SyncXErrors();
   SDL_Quit();
 }
 
