@@ -2,12 +2,6 @@
 
 #pragma once
 
-#include <cstdint>
-
-// Current position in the messages (1-based) and glyph column (0 to 7).
-extern uint16_t charIndex;
-extern uint16_t columnBit;
-
 // The whole run: start-up, scrolling until a key, wind-down. The process's
 // exit code is 0 afterwards.
 void RunAdvert();

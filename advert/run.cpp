@@ -1,3 +1,5 @@
+#include <cstdint>
+
 #include "advert/advert.h"
 #include "advert/messages.h"
 #include "display/display.h"
@@ -7,6 +9,9 @@
 #include "effects/fade_out.h"
 #include "effects/palette_cycle.h"
 
+// The advert's program-wide state, by design, as a PC program keeps it in
+// its data for the whole run: the position in the messages (1-based) and
+// the glyph column (0 to 7). No other file reads them.
 uint16_t charIndex;
 uint16_t columnBit;
 

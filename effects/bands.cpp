@@ -3,6 +3,10 @@
 #include "display/display.h"
 #include "display/machine.h"
 
+// The advert's program-wide state, by design, as a PC program keeps it in
+// its data for the whole run: the bounce, which the run sets (bands.h),
+// and the glyph row and the upper band's pass that AdvanceColumn counts
+// in, which no other file reads.
 int16_t bounceOffset;
 int16_t bounceStep;
 uint16_t glyphRow;

@@ -16,8 +16,6 @@ constexpr uint16_t kBandRows = 16;
 // column step and never again, so every upper glyph gets the same wave.
 extern int16_t bounceOffset;
 extern int16_t bounceStep;
-extern uint16_t glyphRow;
-extern uint16_t upperPass;
 
 // Move a band one pixel to the left, leaving black in its column 319.
 void ScrollLowerBand();

@@ -1,8 +1,14 @@
 #include "effects/palette_cycle.h"
 
+#include <cstdint>
+
+#include "display/display.h"
 #include "display/machine.h"
 #include "effects/backdrop.h"
 
+// The advert's program-wide state, by design, as a PC program keeps it in
+// its data for the whole run: the entry put aside while the others move
+// down, and the entry the rotation has reached. No other file reads them.
 DacColor savedColor;
 uint16_t cycleIndex;
 

@@ -3,13 +3,6 @@
 
 #pragma once
 
-#include <cstdint>
-
-#include "display/display.h"
-
-extern DacColor savedColor;
-extern uint16_t cycleIndex;
-
 // Entry k takes what entry k + 1 held, for k from 27 to 69, and entry 70
 // what entry 27 held. Holds the column step's one retrace wait, before the
 // last write. Called by the run once per column step.

@@ -1,6 +1,94 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 #include "frontends/cells/terminal_colors.h"
+#include "frontends/cells/terminal_link.h"
+#include "frontends/cells/terminal_questions.h"
+#include "frontends/keys/terminal_input.h"
+
+namespace {
+
+// A terminal that answers the palette's questions with `answers`, all at
+// once, and keeps the bytes that set its colours back.
+class AnsweringTerminal final : public TerminalLink {
+ public:
+  explicit AnsweringTerminal(std::string answers) : answers_(std::move(answers)) {}
+
+  long WriteSome(const char*, size_t count) override { return static_cast<long>(count); }
+  bool WaitForRoom(int) override { return true; }
+  void WriteWhole(const char*, size_t) override {}
+  bool WaitForInput(int) override { return !answers_.empty(); }
+  long ReadSome(uint8_t* bytes, size_t capacity) override {
+    const size_t n = answers_.copy(reinterpret_cast<char*>(bytes), capacity);
+    answers_.erase(0, n);
+    return static_cast<long>(n);
+  }
+  void Size(int& columns, int& rows) override { columns = rows = 0; }
+  void CellPixels(int& width, int& height) override { width = height = 0; }
+  bool TakeResized() override { return false; }
+  bool TakeResumed() override { return false; }
+  void AnswerDue(bool) override {}
+  void PaletteWillChange(const std::string& back) override { back_ = back; }
+  void Leave() override {}
+  void ClosingLines(const uint8_t*, size_t) override {}
+
+  const std::string& Back() const { return back_; }
+
+ private:
+  std::string answers_;
+  std::string back_;
+};
+
+// Every palette entry told, as a terminal names its colours.
+std::string EveryEntryTold() {
+  std::string told;
+  for (int e = 0; e < kPaletteEntries; ++e) {
+    told += "\033]4;" + std::to_string(e) + ";rgb:" + std::to_string(e % 10) + "0/00/00\033\\";
+  }
+  return told;
+}
+
+}  // namespace
+
+// mlterm takes its background from entry 7 and its foreground from entry 0
+// whenever they are set: the default colours it told go back after the
+// entries, as it told them; one a terminal did not tell, or told too long
+// to keep, is left as it is.
+TEST(TerminalColorsBack, TheDefaultColoursGoBackAfterThePalette) {
+  struct Case {
+    const char* name;
+    std::string defaultsTold;
+    std::string afterTheEntries;
+  } cases[] = {
+      {"both told, as mlterm tells them",
+       "\033]10;rgb:0000/0000/0000\033\\\033]11;rgb:ffff/ffff/ffff\033\\",
+       "\033]10;rgb:0000/0000/0000\033\\\033]11;rgb:ffff/ffff/ffff\033\\"},
+      {"ended with BEL, the background first",
+       "\033]11;rgb:1111/1111/1111\a\033]10;rgb:dcdc/dcdc/cccc\a",
+       "\033]10;rgb:dcdc/dcdc/cccc\033\\\033]11;rgb:1111/1111/1111\033\\"},
+      {"none told, as rxvt-unicode", "", ""},
+      {"only the background", "\033]11;rgb:ffff/ffff/ffff\033\\",
+       "\033]11;rgb:ffff/ffff/ffff\033\\"},
+      {"a background named too long to keep",
+       "\033]11;" + std::string(kLongestPaletteEntry, 'f') + "\033\\", ""},
+      {"the cursor's colour, which is not set back", "\033]12;rgb:0000/0000/0000\033\\", ""},
+  };
+  for (const Case& c : cases) {
+    AnsweringTerminal terminal(EveryEntryTold() + c.defaultsTold + "\033[?63;1;2c");
+    TerminalInput input;
+    std::string keys;
+    AskPalette(terminal, input, 1000, keys);
+    const std::string& back = terminal.Back();
+    const size_t lastEntry = back.rfind("\033]4;255;rgb:50/00/00\033\\");
+    ASSERT_NE(lastEntry, std::string::npos) << c.name << ": the last entry is not set back";
+    EXPECT_EQ(back.substr(lastEntry + std::strlen("\033]4;255;rgb:50/00/00\033\\")),
+              c.afterTheEntries)
+        << c.name;
+    EXPECT_EQ(keys, "") << c.name;
+  }
+}
 
 TEST(TerminalColors, TheCubeAndTheGreyRampAsEveryTerminalHasThem) {
   struct Case {

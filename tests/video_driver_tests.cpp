@@ -20,7 +20,7 @@ TEST(VideoDriver, OnlyADriverThatShowsAWindowCountsUnlessOneWasAskedFor) {
       {"x11", "x11", true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(VideoDriverShowsAWindow(c.driver, c.requested), c.shows)
+    EXPECT_EQ(IsWindowingVideoDriver(c.driver, c.requested), c.shows)
         << c.driver << " with SDL_VIDEODRIVER='" << c.requested << "'";
   }
 }

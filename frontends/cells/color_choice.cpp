@@ -81,14 +81,16 @@ ColorMode ChooseColorMode(const TerminalIdentity& identity, std::optional<ColorM
   if (InTmux(identity)) {
     return ColorMode::kDirect;
   }
+  // GNU screen has no 24-bit colour, whatever COLORTERM its terminal set,
+  // and passes the 256 on only where its terminal's TERM has them; it then
+  // says so in its own (screen.xterm-256color). Elsewhere (TERM=xterm, as
+  // Debian's xterm sets it) it writes them as its nearest of 16 anyway.
+  const bool says256 = identity.term.find("256col") != std::string_view::npos;
   if (InScreen(identity)) {
-    return ColorMode::kCube256;
+    return says256 ? ColorMode::kCube256 : ColorMode::kBasic16;
   }
   if (identity.colorTerm == "truecolor" || identity.colorTerm == "24bit") {
     return ColorMode::kDirect;
   }
-  if (identity.term.find("256col") != std::string_view::npos) {
-    return ColorMode::kCube256;
-  }
-  return ColorMode::kBasic16;
+  return says256 ? ColorMode::kCube256 : ColorMode::kBasic16;
 }

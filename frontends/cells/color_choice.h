@@ -11,9 +11,9 @@
 // between keeps the redefinitions to itself (tmux) or drops them (GNU
 // screen): it gets colours it can pass on.
 //
-// Elsewhere the depth: 24-bit where COLORTERM says so, 256 colours where
-// TERM does or in GNU screen (which has no 24-bit colour), 16 on the Linux
-// console and wherever nothing more is known.
+// Elsewhere the depth: 24-bit where COLORTERM says so (not in GNU screen,
+// which has none), 256 colours where TERM says so, 16 on the Linux console
+// and wherever nothing more is known.
 
 #pragma once
 

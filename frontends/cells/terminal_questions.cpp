@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -87,6 +88,26 @@ bool ReadAnswers(TerminalLink& link, TerminalInput& input, TerminalInput::Moment
   }
 }
 
+// The default foreground and background (OSC 10, OSC 11), which some
+// terminals take from palette entries whenever those are set (mlterm, its
+// background from entry 7 and its foreground from entry 0): asked with the
+// palette and set back after it. The cursor's colour is not: no palette
+// change moves it, and a terminal may tell one for a cursor that has none
+// of its own (foot, black for its inverse block).
+constexpr const char* kDefaultColors[] = {"10", "11"};
+
+// "10;colour" or "11;colour": the colour as the terminal names it, kept
+// where it fits the bytes set aside for setting it back.
+void TakeDefaultColor(std::string_view body, std::string (&told)[std::size(kDefaultColors)]) {
+  for (size_t d = 0; d < std::size(kDefaultColors); ++d) {
+    const std::string_view which = kDefaultColors[d];
+    if (body.size() > which.size() + 1 && body.starts_with(which) && body[which.size()] == ';' &&
+        body.size() < kLongestPaletteEntry - 8) {
+      told[d] = body.substr(which.size() + 1);
+    }
+  }
+}
+
 }  // namespace
 
 TerminalAnswers AskTerminal(TerminalLink& link, TerminalInput& input, int timeoutMs,
@@ -120,21 +141,28 @@ TerminalAnswers AskTerminal(TerminalLink& link, TerminalInput& input, int timeou
 }
 
 void AskPalette(TerminalLink& link, TerminalInput& input, int timeoutMs, std::string& keys) {
-  // Every entry's colour, then the device attributes, whose answer comes
-  // after all the others.
+  // Every entry's colour, the default colours, then the device
+  // attributes, whose answer comes after all the others.
   std::string questions;
   for (int e = 0; e < kPaletteEntries; ++e) {
     questions += "\033]4;" + std::to_string(e) + ";?\a";
   }
+  for (const char* which : kDefaultColors) {
+    questions.append("\033]").append(which).append(";?\a");
+  }
   questions += "\033[c";
   link.WriteWhole(questions.data(), questions.size());
   std::string told[kPaletteEntries];
+  std::string toldDefault[std::size(kDefaultColors)];
   bool done = false;
   std::vector<TerminalReply> replies;
   const auto deadline = TerminalNow() + std::chrono::milliseconds(timeoutMs);
   while (!done && ReadAnswers(link, input, deadline, keys, replies)) {
     for (const TerminalReply& reply : replies) {
       done = done || reply.kind == TerminalReplyKind::kDeviceAttributes;
+      if (reply.kind == TerminalReplyKind::kOther) {
+        TakeDefaultColor(reply.body, toldDefault);
+      }
       if (reply.kind != TerminalReplyKind::kPaletteColor) {
         continue;
       }
@@ -165,6 +193,13 @@ void AskPalette(TerminalLink& link, TerminalInput& input, int timeoutMs, std::st
       back = "\033]104\033\\";
     } else {
       back.append("\033]104;").append(untold).append("\033\\");
+    }
+  }
+  // After the entries, which may have set them.
+  for (size_t d = 0; d < std::size(kDefaultColors); ++d) {
+    if (!toldDefault[d].empty()) {
+      back.append("\033]").append(kDefaultColors[d]).append(";").append(toldDefault[d]);
+      back.append("\033\\");
     }
   }
   link.PaletteWillChange(back);

@@ -1,6 +1,6 @@
 // What the advert asks a terminal before the first picture, over whatever
 // link it is (terminal_link.h): what the terminal is, what it decodes, a
-// cell's size, and its palette as it was, to set back on leaving.
+// cell's size, and its colours as they were, to set back on leaving.
 
 #pragma once
 
@@ -46,13 +46,15 @@ TerminalAnswers AskTerminal(TerminalLink& link, TerminalInput& input, int timeou
                             bool askEncoding, std::string& keys);
 
 // The pictures will redefine the terminal's palette: asks for every
-// entry's colour (waiting at most `timeoutMs`, answers and keys through
-// `input` as AskTerminal does) and tells the link the bytes that set each
-// back as it was; an entry the terminal did not tell is reset to its
-// default (OSC 104).
+// entry's colour and the default foreground and background (waiting at
+// most `timeoutMs`, answers and keys through `input` as AskTerminal does)
+// and tells the link the bytes that set each back as it was; an entry the
+// terminal did not tell is reset to its default (OSC 104), a default
+// colour it did not tell is left as it is.
 void AskPalette(TerminalLink& link, TerminalInput& input, int timeoutMs, std::string& keys);
 
-// The longest palette-back bytes AskPalette makes: every entry as long as
-// a terminal may name its colour, and the resets.
+// The longest palette-back bytes AskPalette makes: every entry and the
+// two default colours as long as a terminal may name a colour, and the
+// resets.
 inline constexpr size_t kLongestPaletteEntry = 64;
-inline constexpr size_t kLongestPaletteBack = kPaletteEntries * kLongestPaletteEntry + 2048;
+inline constexpr size_t kLongestPaletteBack = (kPaletteEntries + 2) * kLongestPaletteEntry + 2048;

@@ -17,7 +17,7 @@ int (*earlier)(Display*, XErrorEvent*) = nullptr;
 
 // What a request on a destroyed window, or on what was drawn for it,
 // fails with.
-bool AboutAGoneDrawable(unsigned char code) {
+bool IsGoneDrawableError(unsigned char code) {
   return code == BadWindow || code == BadDrawable || code == BadPixmap || code == BadMatch ||
          code == BadGC;
 }
@@ -29,7 +29,7 @@ int OnXError(Display* from, XErrorEvent* event) {
   }
   // Xlib's other handlers and the OpenGL driver's drawables for the window
   // fail after it, under ids of their own.
-  if (destroyed && AboutAGoneDrawable(event->error_code)) {
+  if (destroyed && IsGoneDrawableError(event->error_code)) {
     return 0;
   }
   return earlier != nullptr ? earlier(from, event) : 0;
@@ -37,7 +37,7 @@ int OnXError(Display* from, XErrorEvent* event) {
 
 }  // namespace
 
-void NoticeTheWindowDestroyed(SDL_Window* window) {
+void WatchForDestroyedWindow(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
@@ -48,7 +48,7 @@ void NoticeTheWindowDestroyed(SDL_Window* window) {
   earlier = XSetErrorHandler(OnXError);
 }
 
-void HearTheLastXErrors() {
+void SyncXErrors() {
   if (display != nullptr) {
     XSync(display, False);
   }

@@ -12,7 +12,7 @@
 // Takes X errors about `window` as its having been destroyed, and those
 // about any drawable after that as their echoes; other errors go where
 // they went before. Off X it does nothing.
-void NoticeTheWindowDestroyed(SDL_Window* window);
+void WatchForDestroyedWindow(SDL_Window* window);
 
 // Whether an X error has said that the window is gone.
 bool WindowDestroyed();
@@ -20,4 +20,4 @@ bool WindowDestroyed();
 // Waits for the X server's answers to everything sent so far, while the
 // errors still come here: SDL_Quit puts Xlib's own handler back before it
 // closes the display, which reports any error still on the way.
-void HearTheLastXErrors();
+void SyncXErrors();

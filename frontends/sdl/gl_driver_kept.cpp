@@ -11,7 +11,7 @@ namespace {
 
 // Mesa's drivers are the shared objects in a "dri" folder (swrast_dri.so,
 // iris_dri.so...).
-int KeepIfADriver(dl_phdr_info* info, size_t, void*) {
+int KeepIfGlDriver(dl_phdr_info* info, size_t, void*) {
   if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, "/dri/") != nullptr) {
     // Another reference that is never given back, and the module marked
     // never to be unloaded.
@@ -22,12 +22,12 @@ int KeepIfADriver(dl_phdr_info* info, size_t, void*) {
 
 }  // namespace
 
-void KeepTheGlDriverLoaded() {
-  dl_iterate_phdr(KeepIfADriver, nullptr);
+void KeepGlDriverLoaded() {
+  dl_iterate_phdr(KeepIfGlDriver, nullptr);
 }
 
 #else
 
-void KeepTheGlDriverLoaded() {}
+void KeepGlDriverLoaded() {}
 
 #endif

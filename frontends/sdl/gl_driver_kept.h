@@ -9,4 +9,4 @@
 
 // Called once an OpenGL context has loaded the driver. Does nothing
 // outside the sanitize build.
-void KeepTheGlDriverLoaded();
+void KeepGlDriverLoaded();

@@ -147,7 +147,7 @@ std::unique_ptr<GlPresenter> GlPresenter::Create(SDL_Window* window, std::string
     error = std::string("no OpenGL context: ") + SDL_GetError();
     return nullptr;
   }
-  KeepTheGlDriverLoaded();
+  KeepGlDriverLoaded();
   auto gl = std::make_unique<GlFunctions>();
   if (!LoadAll(*gl)) {
     error = "OpenGL 2.1 is not there";

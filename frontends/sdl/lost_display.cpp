@@ -37,6 +37,6 @@ int OnLostDisplay(Display* display) {
 
 }  // namespace
 
-void SayPlainlyWhenTheDisplayGoes() {
+void InstallLostDisplayHandler() {
   XSetIOErrorHandler(OnLostDisplay);
 }

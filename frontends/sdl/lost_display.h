@@ -7,4 +7,4 @@
 #pragma once
 
 // Off X the handler is never called.
-void SayPlainlyWhenTheDisplayGoes();
+void InstallLostDisplayHandler();

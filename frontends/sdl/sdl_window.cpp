@@ -36,7 +36,7 @@ std::string DisplaysNamed() {
 }
 
 // Whether the kernel shows a GPU: a DRM render node.
-bool GpuDeviceThere() {
+bool HasGpuDevice() {
   std::error_code ignored;
   for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ignored)) {
     if (entry.path().filename().string().starts_with("renderD")) {
@@ -103,7 +103,7 @@ SdlWindow::Failure StartVideo(std::string& error) {
     return kNoDisplay;
   }
   const char* driver = SDL_GetCurrentVideoDriver();
-  if (!VideoDriverShowsAWindow(driver == nullptr ? "" : driver, requested)) {
+  if (!IsWindowingVideoDriver(driver == nullptr ? "" : driver, requested)) {
     error = "cannot open a window on " + displays + ": no display answers there";
     SDL_Quit();
     return kNoDisplay;
@@ -140,7 +140,6 @@ bool ReadSettings(WindowSettings& settings, std::string& error) {
 struct OpenedWindow {
   SDL_Window* window = nullptr;
   std::unique_ptr<Presenter> presenter;
-  bool gpu = false;
 };
 
 bool OpenWindowAndPresenter(const WindowSettings& settings, OpenedWindow& opened,
@@ -150,7 +149,7 @@ bool OpenWindowAndPresenter(const WindowSettings& settings, OpenedWindow& opened
     SDL_GetDisplayBounds(0, &usable);
   }
   const WindowPixels size = InitialWindowSize(usable.w, usable.h);
-  PathFacts facts{settings.rendering, GpuDeviceThere(), ""};
+  PathFacts facts{settings.rendering, HasGpuDevice(), ""};
   const bool probe = WorthProbingGpu(facts);
   opened.window = OpenWindowOfSize(size, probe ? SDL_WINDOW_OPENGL : 0, error);
   if (opened.window == nullptr) {
@@ -163,7 +162,6 @@ bool OpenWindowAndPresenter(const WindowSettings& settings, OpenedWindow& opened
     facts.glRenderer = gl ? std::string_view(renderer) : std::string_view();
     if (ChoosePresentPath(facts) == PresentPath::kGpu) {
       opened.presenter = std::move(gl);
-      opened.gpu = true;
       return true;
     }
     if (settings.rendering == "gpu") {
@@ -204,8 +202,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(std::string& error, Failure& failure)
     SDL_Quit();
     return nullptr;
   }
-  std::unique_ptr<SdlWindow> window(
-      new SdlWindow(opened.window, std::move(opened.presenter), opened.gpu));
+  std::unique_ptr<SdlWindow> window(new SdlWindow(opened.window, std::move(opened.presenter)));
   window->refreshOverride_ = settings.refreshHz;
   // The window surface and its shared memory (or the GPU's textures) are
   // made now, before the advert's clock starts, so that the first retrace
@@ -215,18 +212,18 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(std::string& error, Failure& failure)
     window->replanNeeded_ = false;
     window->presenter_->Present(Screen{0, 0, kTextMode, nullptr, nullptr});  // black
   }
-  SayPlainlyWhenTheDisplayGoes();
-  NoticeTheWindowDestroyed(window->window_);
+  InstallLostDisplayHandler();
+  WatchForDestroyedWindow(window->window_);
   return window;
 }
 
-SdlWindow::SdlWindow(SDL_Window* window, std::unique_ptr<Presenter> presenter, bool gpu)
-    : window_(window), presenter_(std::move(presenter)), gpu_(gpu) {}
+SdlWindow::SdlWindow(SDL_Window* window, std::unique_ptr<Presenter> presenter)
+    : window_(window), presenter_(std::move(presenter)) {}
 
 SdlWindow::~SdlWindow() {
   presenter_.reset();
   SDL_DestroyWindow(window_);
-  HearTheLastXErrors();
+  SyncXErrors();
   SDL_Quit();
 }
 

@@ -37,10 +37,6 @@ class SdlWindow {
   // show it (then false); text mode shows as black.
   bool Present(const Screen& screen);
 
-  // Whether the picture goes through the GPU, where showing it may wait
-  // for the display's refresh.
-  bool OnTheGpu() const { return gpu_; }
-
   struct Events {
     std::function<void(const KeyEvent&)> key;  // a key for the PC
     std::function<void()> close;               // the window was closed
@@ -51,7 +47,7 @@ class SdlWindow {
   void HandleEvents(const Events& events);
 
  private:
-  SdlWindow(SDL_Window* window, std::unique_ptr<Presenter> presenter, bool gpu);
+  SdlWindow(SDL_Window* window, std::unique_ptr<Presenter> presenter);
   void ToggleFullscreen();
   // Takes the refresh rate of the display the window is on.
   void FollowDisplay();
@@ -61,7 +57,6 @@ class SdlWindow {
 
   SDL_Window* window_;
   std::unique_ptr<Presenter> presenter_;
-  bool gpu_;
   PresentationPacer pacer_;
   int refreshOverride_ = 0;  // ADVERT_REFRESH_HZ, 0 when unset
   bool replanNeeded_ = true;

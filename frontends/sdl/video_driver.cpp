@@ -24,7 +24,7 @@ std::string VideoDriversToTry(const DisplayEnvironment& environment) {
   return drivers;
 }
 
-bool VideoDriverShowsAWindow(std::string_view driver, std::string_view requested) {
+bool IsWindowingVideoDriver(std::string_view driver, std::string_view requested) {
   if (!requested.empty()) {
     return true;
   }

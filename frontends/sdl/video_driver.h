@@ -27,7 +27,7 @@ std::string VideoDriversToTry(const DisplayEnvironment& environment);
 // `driver` is SDL's name for the driver in use; `requested` is what
 // SDL_VIDEODRIVER asks for, empty when unset. A driver asked for by name
 // is taken as meant, whatever it is.
-bool VideoDriverShowsAWindow(std::string_view driver, std::string_view requested);
+bool IsWindowingVideoDriver(std::string_view driver, std::string_view requested);
 
 // The first name in SDL_VIDEODRIVER's comma-separated list that is none of
 // `known` (the drivers this SDL was built with), or empty when each is one

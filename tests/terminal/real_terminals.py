@@ -55,6 +55,8 @@ def terminal_argv(name, command, columns=COLUMNS, rows=ROWS):
     }[name]
 
 
+ASK_COLOURS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "ask_colours.py")
+
 EXECUTABLE = {"xterm": "xterm", "rxvt-unicode": "urxvt", "st": "stterm", "mlterm": "mlterm",
               "kitty": "kitty", "foot": "foot"}
 
@@ -230,6 +232,21 @@ class TelnetServer:
         return self.log.read().decode(errors="replace")
 
 
+def check_colours_back(before_file, after_file):
+    """The colours the terminal told before the advert, told alike after
+    it: its palette, its default foreground and background, its cursor's."""
+    check(wait_until(lambda: os.path.exists(after_file), HANG),
+          "the terminal never told its colours after the advert")
+    def told(name):
+        with open(name) as f:
+            return dict(line.split(" ", 1) for line in f.read().splitlines())
+    before, after = told(before_file), told(after_file)
+    check(before, "the terminal told none of its colours")
+    changed = ["%s %s, not %s" % (q, after.get(q), before[q]) for q in before
+               if after.get(q) != before[q]]
+    check(not changed, "colours not given back: " + "; ".join(changed))
+
+
 def in_terminal(advert, terminal, mode, args="", inside="", lang="C.UTF-8", telnet=False):
     """advert in `terminal` (through `inside`, a command that runs it, such
     as a multiplexer; or, with `telnet`, as a caller through inetutils'
@@ -252,10 +269,24 @@ def in_terminal(advert, terminal, mode, args="", inside="", lang="C.UTF-8", teln
         w = lambda name: shlex.quote(os.path.join(work, name))  # noqa: E731
         if telnet:
             line = "telnet 127.0.0.1 %d" % server.port
+        elif inside:
+            # A multiplexer writes colours its own way (GNU screen, the
+            # 256 as 16 where its terminal's TERM says 8): what the advert
+            # chose is what it sent the multiplexer.
+            line = "%s script -q -e -c %s %s" % (
+                inside, shlex.quote("%s --terminal %s" % (shlex.quote(advert), args)), w("inner"))
         else:
-            line = "%s %s --terminal %s" % (inside, shlex.quote(advert), args)
-        command = ("stty -g > %s; script -q -e -c %s %s; echo $? > %s; stty -g > %s; sleep 60"
+            line = "%s --terminal %s" % (shlex.quote(advert), args)
+        command = ("stty -g > %s; script -q -e -c %s %s; echo $? > %s; stty -g > %s"
                    % (w("before"), shlex.quote(line), w("sent"), w("rc"), w("after")))
+        # The advert changes the terminal's colours only in palette mode:
+        # every colour the terminal tells, asked before and after.
+        colours = mode == "palette"
+        if colours:
+            ask = "%s %s " % (shlex.quote(sys.executable), shlex.quote(ASK_COLOURS))
+            command = "%s%s; %s; %s%s" % (ask, w("colours-before"), command, ask,
+                                          w("colours-after"))
+        command += "; sleep 60"
         base = {k: v for k, v in os.environ.items()
                 if k not in ("TMUX", "STY", "XTERM_VERSION", "COLORTERM", "TERM", "KITTY_WINDOW_ID",
                              "WAYLAND_DISPLAY", "VTE_VERSION")}
@@ -269,7 +300,7 @@ def in_terminal(advert, terminal, mode, args="", inside="", lang="C.UTF-8", teln
                 check(wait_until(lambda: os.path.exists(os.path.join(work, "sent")), HANG),
                       "the advert never started")
                 time.sleep(5)  # the fade-in, and well into the scrolling
-                with open(os.path.join(work, "sent"), "rb") as f:
+                with open(os.path.join(work, "inner" if inside else "sent"), "rb") as f:
                     sent = f.read()
                 chosen = mode_of(sent)
                 check(chosen == mode, "it chose %s, not %s; it began %r" % (chosen, mode, sent[:60]))
@@ -333,6 +364,9 @@ def in_terminal(advert, terminal, mode, args="", inside="", lang="C.UTF-8", teln
                       "a byte outside ASCII in the picture")
                 with open(os.path.join(work, "before")) as b, open(os.path.join(work, "after")) as a:
                     check(b.read() == a.read(), "the terminal's settings changed")
+                if colours:
+                    check_colours_back(os.path.join(work, "colours-before"),
+                                       os.path.join(work, "colours-after"))
                 # After the last cell of the last picture, an SGR and a character.
                 cells = list(re.finditer(rb"m(?: |\xe2\x96[\x80\x84])", picture))
                 tail = picture[cells[-1].end():] if cells else b""
@@ -377,6 +411,8 @@ def table(advert):
          in_terminal(advert, "xterm", "palette", telnet=True)),
         ("GNU screen in xterm: 256",
          in_terminal(advert, "xterm", "256", inside="env TERM=xterm-256color screen -q")),
+        ("GNU screen in Debian's xterm, whose TERM has 8 colours: 16",
+         in_terminal(advert, "xterm", "16", inside="screen -q")),
     ]
 
 
