@@ -48,6 +48,11 @@ struct AdvertTexts {
   uint8_t closingLine2[kMessageCapacity + 1];
 };
 
+// Bytes only, so that the block is laid out the same in every build of the
+// program, the DOS one included.
+static_assert(sizeof(AdvertTexts) ==
+              kTextsMarkSize + 2 * kPieceListSize + 2 * (kMessageCapacity + 1));
+
 // What the block's mark holds, NUL-padded: where a copy of the program
 // keeps its words, and in which layout.
 constexpr char kTextsMark[] = "advert texts 1";
