@@ -17,6 +17,9 @@
 #include "frontends/sdl/window_run.h"
 #include "frontends/telnet/telnet_run.h"
 #include "frontends/terminal/terminal_run.h"
+#include "frontends/texts/texts.h"
+#include "frontends/texts/texts_file.h"
+#include "frontends/texts/texts_option.h"
 
 namespace {
 
@@ -43,6 +46,22 @@ int main(int argc, char** argv) {
   }
   if (options->version) {
     return Answer("advert", std::string("advert ") + kAdvertVersion + "\n");
+  }
+  if (options->checkTexts) {
+    const Result<AdvertTexts> texts = ReadTextsFile(*options->checkTexts);
+    if (!texts) {
+      return SayFailure("advert", texts.failure());
+    }
+    return Answer("advert", *options->checkTexts + ": good\n");
+  }
+  if (options->texts) {
+    const Outcome used = UseTexts(*options->texts);
+    if (!used) {
+      return SayFailure("advert", used.failure());
+    }
+  }
+  if (options->printTexts) {
+    return Answer("advert", PrintTexts(TextsOf(advertTexts)));
   }
   const bool onTerminal = isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
   const bool displayNamed =

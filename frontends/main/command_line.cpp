@@ -1,14 +1,27 @@
 #include "frontends/main/command_line.h"
 
 #include "frontends/process/option_table.h"
+#include "frontends/texts/texts_option.h"
 
 namespace {
 
-enum AdvertOption { kWindow, kTerminal, kTelnet, kColours, kHelp, kVersion };
+enum AdvertOption {
+  kWindow,
+  kTerminal,
+  kTelnet,
+  kColours,
+  kTexts,
+  kPrintTexts,
+  kCheckTexts,
+  kHelp,
+  kVersion
+};
 
 const OptionTable kAdvertTable = {
     .synopsis =
-        "usage: advert [--window | --terminal | --telnet] [--colours palette|direct|256|16]",
+        "usage: advert [--window | --terminal | --telnet] [--colours palette|direct|256|16]\n"
+        "              [--texts FILE]\n"
+        "       advert --print-texts | --check-texts FILE",
     .description =
         "Shows the advert until a key is pressed, then writes its two closing\n"
         "lines to standard output. It runs in a window where there is a display\n"
@@ -31,6 +44,12 @@ const OptionTable kAdvertTable = {
                            "24-bit colours, 256 and 16 the nearest of that many;\n"
                            "by default what the terminal answers it can show",
                            "colors", 0, "palette, direct, 256 or 16"},
+                          TextsOption(kTexts),
+                          {kPrintTexts, "print-texts", "",
+                           "write the words the advert shows (with --texts, FILE's)\n"
+                           "as a texts file, and exit"},
+                          {kCheckTexts, "check-texts", "FILE",
+                           "say whether FILE is a good texts file, and exit"},
                           {kHelp, "help", "", "show this and exit", "", 'h'},
                           {kVersion, "version", "", "show the version and exit"},
                       }}},
@@ -88,6 +107,15 @@ std::optional<AdvertOptions> ParseAdvertOptions(const std::vector<std::string>& 
         }
         o.forced = FrontEndOf(given.id);
         break;
+      case kTexts:
+        o.texts = *given.value;
+        break;
+      case kPrintTexts:
+        o.printTexts = true;
+        break;
+      case kCheckTexts:
+        o.checkTexts = *given.value;
+        break;
       case kColours:
         o.colors = ColorModeNamed(*given.value);
         if (!o.colors) {
@@ -99,6 +127,15 @@ std::optional<AdvertOptions> ParseAdvertOptions(const std::vector<std::string>& 
   }
   if (!line->operands.empty()) {
     error = "unknown argument '" + line->operands.front() + "'";
+    return std::nullopt;
+  }
+  if ((o.printTexts || o.checkTexts) && (o.forced || o.colors)) {
+    error = std::string(o.printTexts ? "--print-texts" : "--check-texts") +
+            " shows nothing: give it without --window, --terminal, --telnet or --colours";
+    return std::nullopt;
+  }
+  if (o.checkTexts && (o.printTexts || o.texts)) {
+    error = "--check-texts reads its own FILE: give it alone";
     return std::nullopt;
   }
   if (o.colors && o.forced == FrontEnd::kWindow) {

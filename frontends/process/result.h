@@ -57,3 +57,7 @@ class [[nodiscard]] Result {
 // A result with no value: done, or a failure.
 struct Done {};
 using Outcome = Result<Done>;
+
+// Says a failure on standard error as "PROGRAM: message", one line, and
+// returns the exit code it ends the program with. For each program's main.
+int SayFailure(const char* program, const Failure& failure);

@@ -6,6 +6,7 @@
 #include "display/emulated/vga_timing.h"
 #include "frontends/process/option_table.h"
 #include "frontends/process/whole_number.h"
+#include "frontends/texts/texts_option.h"
 
 namespace {
 
@@ -86,6 +87,7 @@ enum RecordOption {
   kFormat,
   kFourByThree,
   kForce,
+  kTexts,
   kHelp,
   kVersion
 };
@@ -137,6 +139,7 @@ const OptionTable kRecordTable = {
                      {kForce, "force", "",
                       "overwrite FILE if it exists; only a regular file is\n"
                       "ever replaced, never a device, FIFO or symbolic link"},
+                     TextsOption(kTexts),
                      {kHelp, "help", "", "show this and exit", "", 'h'},
                      {kVersion, "version", "", "show the version and exit"},
                  }},
@@ -183,6 +186,9 @@ bool TakeOption(const GivenOption& option, Given& given, std::string& error) {
       return true;
     case kForce:
       o.force = true;
+      return true;
+    case kTexts:
+      o.texts = *option.value;
       return true;
     case kFourByThree:
       o.fourByThree = true;
