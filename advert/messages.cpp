@@ -5,12 +5,6 @@ MessageBuffer lowerMessage;
 
 namespace {
 
-template <size_t N>
-constexpr Text MakeText(const char (&chars)[N]) {
-  static_assert(N - 1 <= kMessageCapacity, "a text holds at most 255 characters");
-  return Text{chars, static_cast<uint8_t>(N - 1)};
-}
-
 // The board's dial-up numbers. Country code 99 is unassigned: no one can
 // be reached at these.
 #define ADVERT_FIRST_NUMBER "+99-42-555017"
@@ -38,6 +32,39 @@ constexpr char kL4[] = "                           <looping>...           ";
 constexpr char kC1[] = "The Talvenmoor: " ADVERT_FIRST_NUMBER;
 constexpr char kC2[] = ADVERT_QUIP;
 
+// Puts a text behind `at` in a piece list or line, its length first.
+template <size_t N, size_t M>
+constexpr void PutText(uint8_t (&into)[M], uint16_t& at, const char (&text)[N]) {
+  static_assert(N - 1 <= kMessageCapacity, "a text holds at most 255 characters");
+  into[at++] = static_cast<uint8_t>(N - 1);
+  for (size_t i = 0; i < N - 1; ++i) {
+    into[at++] = static_cast<uint8_t>(text[i]);
+  }
+}
+
+constexpr AdvertTexts BoardTexts() {
+  AdvertTexts words{};
+  for (size_t i = 0; i < sizeof kTextsMark; ++i) {
+    words.mark[i] = static_cast<uint8_t>(kTextsMark[i]);
+  }
+  uint16_t at = 0;
+  PutText(words.upperPieces, at, kU1);
+  PutText(words.upperPieces, at, kU2);
+  PutText(words.upperPieces, at, kU3);
+  PutText(words.upperPieces, at, kU4);
+  PutText(words.upperPieces, at, kU5);
+  at = 0;
+  PutText(words.lowerPieces, at, kL1);
+  PutText(words.lowerPieces, at, kL2);
+  PutText(words.lowerPieces, at, kL3);
+  PutText(words.lowerPieces, at, kL4);
+  at = 0;
+  PutText(words.closingLine1, at, kC1);
+  at = 0;
+  PutText(words.closingLine2, at, kC2);
+  return words;
+}
+
 // Where a join is put together before it is stored back.
 struct ScratchText {
   uint8_t length;
@@ -51,16 +78,35 @@ void StoreMessage(MessageBuffer& message, const ScratchText& text) {
   }
 }
 
+void BuildMessage(MessageBuffer& message, const uint8_t (&pieces)[kPieceListSize]) {
+  uint16_t offset = 0;
+  SetMessage(message, NextPiece(pieces, offset));
+  for (Text piece = NextPiece(pieces, offset); piece.length != 0;
+       piece = NextPiece(pieces, offset)) {
+    AppendToMessage(message, piece);
+  }
+}
+
 }  // namespace
 
-// Constant-initialised: the program has no start-up code that would run
-// constructors.
-constinit const Text kUpperPieces[kUpperPieceCount] = {MakeText(kU1), MakeText(kU2), MakeText(kU3),
-                                                       MakeText(kU4), MakeText(kU5)};
-constinit const Text kLowerPieces[kLowerPieceCount] = {MakeText(kL1), MakeText(kL2), MakeText(kL3),
-                                                       MakeText(kL4)};
-constinit const Text kClosingLine1 = MakeText(kC1);
-constinit const Text kClosingLine2 = MakeText(kC2);
+// Constant-initialised, and so in the program's file: the program has no
+// start-up code that would run constructors, and a copy of the DOS program
+// is given other words by rewriting this block in its file.
+constinit AdvertTexts advertTexts = BoardTexts();
+
+Text NextPiece(const uint8_t (&list)[kPieceListSize], uint16_t& offset) {
+  // A length that would run past the list is taken as its end.
+  if (offset >= kPieceListSize || list[offset] == 0 || list[offset] > kPieceListSize - 1 - offset) {
+    return Text{reinterpret_cast<const char*>(list), 0};
+  }
+  const Text piece{reinterpret_cast<const char*>(&list[offset + 1]), list[offset]};
+  offset = static_cast<uint16_t>(offset + 1 + piece.length);
+  return piece;
+}
+
+Text LineText(const uint8_t (&line)[kMessageCapacity + 1]) {
+  return Text{reinterpret_cast<const char*>(&line[1]), line[0]};
+}
 
 void SetMessage(MessageBuffer& message, const Text& piece) {
   ScratchText text;
@@ -85,12 +131,6 @@ void AppendToMessage(MessageBuffer& message, const Text& piece) {
 }
 
 void BuildMessages() {
-  SetMessage(upperMessage, kUpperPieces[0]);
-  for (size_t i = 1; i <= kUpperPieceCount - 1; ++i) {
-    AppendToMessage(upperMessage, kUpperPieces[i]);
-  }
-  SetMessage(lowerMessage, kLowerPieces[0]);
-  for (size_t i = 1; i <= kLowerPieceCount - 1; ++i) {
-    AppendToMessage(lowerMessage, kLowerPieces[i]);
-  }
+  BuildMessage(upperMessage, advertTexts.upperPieces);
+  BuildMessage(lowerMessage, advertTexts.lowerPieces);
 }

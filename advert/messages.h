@@ -1,4 +1,4 @@
-// The two scrolling messages, the pieces they are built from, and the two
+// The two scrolling messages, the words they are built from, and the two
 // closing lines. All texts are code-page 437 bytes.
 
 #pragma once
@@ -27,15 +27,49 @@ struct Text {
 void SetMessage(MessageBuffer& message, const Text& piece);
 void AppendToMessage(MessageBuffer& message, const Text& piece);
 
-// Builds upperMessage (230 characters) and lowerMessage (238).
+// The advert's words: the pieces each message is built from, in order, and
+// the two closing lines. They are one block of the program's data behind a
+// mark, so that the same code shows other words where the block holds
+// them: a host program fills it in before the run, and a copy of the DOS
+// program can carry other words in its file. The block is the board's own
+// words until then.
+//
+// A piece list is pieces one after another, each its length (1 to 255)
+// and then its characters, ended by a length of 0; a list of 255
+// one-character pieces still fits. A line is its length and then its
+// characters, as a MessageBuffer.
+constexpr size_t kTextsMarkSize = 16;
+constexpr size_t kPieceListSize = 2 * kMessageCapacity + 1;
+struct AdvertTexts {
+  uint8_t mark[kTextsMarkSize];
+  uint8_t upperPieces[kPieceListSize];
+  uint8_t lowerPieces[kPieceListSize];
+  uint8_t closingLine1[kMessageCapacity + 1];
+  uint8_t closingLine2[kMessageCapacity + 1];
+};
+
+// Bytes only, so that the block is laid out the same in every build of the
+// program, the DOS one included.
+static_assert(sizeof(AdvertTexts) ==
+              kTextsMarkSize + 2 * kPieceListSize + 2 * (kMessageCapacity + 1));
+
+// What the block's mark holds, NUL-padded: where a copy of the program
+// keeps its words, and in which layout.
+constexpr char kTextsMark[] = "advert texts 1";
+static_assert(sizeof kTextsMark <= kTextsMarkSize);
+
+// Program-wide, as the messages are: read by BuildMessages and by the
+// closing lines.
+extern AdvertTexts advertTexts;
+
+// Builds upperMessage and lowerMessage from advertTexts' pieces: the first
+// piece set, the others appended in order (with the board's own words,
+// 230 and 238 characters).
 void BuildMessages();
 
-// The pieces, in the order the messages are built from them.
-constexpr size_t kUpperPieceCount = 5;
-constexpr size_t kLowerPieceCount = 4;
-extern const Text kUpperPieces[kUpperPieceCount];
-extern const Text kLowerPieces[kLowerPieceCount];
+// The piece at `offset` of a piece list (its length byte), or an empty
+// text where the list has ended; `offset` then moves past it.
+Text NextPiece(const uint8_t (&list)[kPieceListSize], uint16_t& offset);
 
-// The closing lines, each without its CR LF.
-extern const Text kClosingLine1;
-extern const Text kClosingLine2;
+// A closing line of the block as a text.
+Text LineText(const uint8_t (&line)[kMessageCapacity + 1]);

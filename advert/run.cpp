@@ -59,8 +59,8 @@ void WindDownAdvert() {
   ReadKey();
   FadeOut();
   SetVideoMode(kTextMode);
-  WriteLine(kClosingLine1);
-  WriteLine(kClosingLine2);
+  WriteLine(LineText(advertTexts.closingLine1));
+  WriteLine(LineText(advertTexts.closingLine2));
 }
 
 void RunAdvert() {

@@ -1,6 +1,7 @@
 cmake_minimum_required(VERSION 3.25)
 # Runs advert-dump for each step count in the golden list and compares the
-# SHA-256 of its output with the one recorded there.
+# SHA-256 of its output with the one recorded there; with TEXTS, shown with
+# that texts file's words.
 file(STRINGS ${GOLDEN} lines REGEX "^[0-9]+ [0-9a-f]+")
 if(NOT lines)
   message(FATAL_ERROR "${GOLDEN} lists nothing")
@@ -11,7 +12,12 @@ foreach(line IN LISTS lines)
   set(steps ${CMAKE_MATCH_1})
   set(expected ${CMAKE_MATCH_2})
   set(out ${CMAKE_CURRENT_BINARY_DIR}/advert-dump-${steps}.bin)
-  execute_process(COMMAND ${DUMP} ${steps} OUTPUT_FILE ${out} RESULT_VARIABLE rc)
+  set(texts "")
+  if(TEXTS)
+    set(texts --texts ${TEXTS})
+    set(out ${CMAKE_CURRENT_BINARY_DIR}/advert-dump-texts-${steps}.bin)
+  endif()
+  execute_process(COMMAND ${DUMP} ${texts} ${steps} OUTPUT_FILE ${out} RESULT_VARIABLE rc)
   file(SIZE ${out} size)
   file(SHA256 ${out} actual)
   if(NOT rc EQUAL 0 OR NOT size EQUAL 64768 OR NOT actual STREQUAL expected)

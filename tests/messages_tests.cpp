@@ -1,10 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "advert/messages.h"
 
 namespace {
+
+std::vector<Text> Pieces(const uint8_t (&list)[kPieceListSize]) {
+  std::vector<Text> pieces;
+  uint16_t offset = 0;
+  for (Text p = NextPiece(list, offset); p.length != 0; p = NextPiece(list, offset)) {
+    pieces.push_back(p);
+  }
+  return pieces;
+}
+
+const std::vector<Text> kUpperPieces = Pieces(advertTexts.upperPieces);
+const std::vector<Text> kLowerPieces = Pieces(advertTexts.lowerPieces);
+const Text kClosingLine1 = LineText(advertTexts.closingLine1);
+const Text kClosingLine2 = LineText(advertTexts.closingLine2);
 
 std::string AsString(const Text& t) {
   return std::string(t.chars, t.length);
@@ -34,6 +50,8 @@ bool IsDialUpNumber(const std::string& s) {
 }  // namespace
 
 TEST(Messages, EveryPieceHoldsItsWholeText) {
+  ASSERT_EQ(kUpperPieces.size(), 5u);
+  ASSERT_EQ(kLowerPieces.size(), 4u);
   // Written out here a second time, byte for byte, so that a slip in any
   // one character of the program's texts fails.
   struct Case {
@@ -117,4 +135,47 @@ TEST(Messages, StoringLeavesTheBytesPastTheNewLengthAsTheyWere) {
   SetMessage(m, TextOf(""));
   EXPECT_EQ(m[0], 0);
   EXPECT_EQ(m[1], 'x');
+}
+
+TEST(Messages, APieceListEndsWhereItsLengthsSayAndNeverPastTheBlock) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;  // the start of the list; the rest is 0
+    std::vector<std::string> pieces;
+  } cases[] = {
+      {"empty", {}, {}},
+      {"one piece", {2, 'a', 'b'}, {"ab"}},
+      {"ended by a zero length", {1, 'a', 0, 1, 'b'}, {"a"}},
+      {"two pieces", {1, 'a', 2, 'b', 'c'}, {"a", "bc"}},
+  };
+  for (const Case& c : cases) {
+    uint8_t list[kPieceListSize] = {};
+    std::copy(c.bytes.begin(), c.bytes.end(), list);
+    std::vector<std::string> got;
+    for (const Text& p : Pieces(list)) {
+      got.push_back(AsString(p));
+    }
+    EXPECT_EQ(got, c.pieces) << c.name;
+  }
+  // A length that runs past the list's end ends it rather than reading on.
+  uint8_t list[kPieceListSize] = {};
+  list[kPieceListSize - 3] = 5;
+  uint16_t offset = kPieceListSize - 3;
+  EXPECT_EQ(NextPiece(list, offset).length, 0);
+  offset = kPieceListSize;
+  EXPECT_EQ(NextPiece(list, offset).length, 0);
+}
+
+TEST(Messages, OtherTextsInTheBlockMakeOtherMessages) {
+  const AdvertTexts saved = advertTexts;
+  uint8_t upper[kPieceListSize] = {1, 'X'};
+  std::copy(std::begin(upper), std::end(upper), advertTexts.upperPieces);
+  uint8_t lower[kPieceListSize] = {3, 'a', 'b', 'c', 2, 'd', 'e'};
+  std::copy(std::begin(lower), std::end(lower), advertTexts.lowerPieces);
+  BuildMessages();
+  EXPECT_EQ(AsString(upperMessage), "X");
+  EXPECT_EQ(AsString(lowerMessage), "abcde");
+  advertTexts = saved;
+  BuildMessages();
+  EXPECT_EQ(upperMessage[0], 230);
 }

@@ -32,12 +32,13 @@
 #include "frontends/process/whole_number.h"
 #include "frontends/record/progress_bar.h"
 #include "frontends/steps/column_steps.h"
+#include "frontends/texts/texts_option.h"
 
 namespace {
 
 constexpr uint64_t kMostSteps = 100'000'000;
 
-enum DumpOption { kFont, kPalette, kHelp, kVersion };
+enum DumpOption { kFont, kPalette, kTexts, kHelp, kVersion };
 
 const OptionTable kDumpTable = {
     .synopsis = "usage: advert-dump [--font FILE] [--palette FILE] N",
@@ -57,6 +58,7 @@ const OptionTable kDumpTable = {
                            "a mode 13h default palette of 768 bytes in place of\n"
                            "the built-in one",
                            "", 0, "a file of 768 bytes"},
+                          TextsOption(kTexts),
                           {kHelp, "help", "", "show this and exit"},
                           {kVersion, "version", "", "show the version and exit"},
                       }}},
@@ -140,6 +142,11 @@ int main(int argc, char** argv) {
     } else if (option.id == kPalette) {
       const auto bytes = ReadExactly(path, sizeof rom.defaultPalette, "palette");
       std::memcpy(&rom.defaultPalette, bytes.data(), bytes.size());
+    } else if (option.id == kTexts) {
+      const Outcome used = UseTexts(path);
+      if (!used) {
+        std::exit(SayFailure("advert-dump", used.failure()));
+      }
     }
   }
   const char* count = line->operands.empty() ? nullptr : line->operands[0].c_str();

@@ -9,18 +9,26 @@
 #include <vector>
 
 #include "advert_version.h"
+#include "display/emulated/standard_output.h"
 #include "frontends/live/signals.h"
 #include "frontends/main/command_line.h"
 #include "frontends/process/environment.h"
 #include "frontends/process/option_table.h"
+#include "frontends/process/shown_text.h"
 #include "frontends/process/standard_descriptors.h"
 #include "frontends/sdl/window_run.h"
 #include "frontends/telnet/telnet_run.h"
 #include "frontends/terminal/terminal_run.h"
+#include "frontends/texts/texts.h"
+#include "frontends/texts/texts_file.h"
+#include "frontends/texts/texts_option.h"
 
 namespace {
 
 constexpr int kNowhereToShow = 1;
+
+// What a caller reads where the board's texts file has become bad.
+constexpr char kNotAvailable[] = "The advert is not available just now.\r\n";
 
 bool Named(const char* variable) {
   return !Environment(variable).empty();
@@ -43,6 +51,28 @@ int main(int argc, char** argv) {
   }
   if (options->version) {
     return Answer("advert", std::string("advert ") + kAdvertVersion + "\n");
+  }
+  if (options->checkTexts) {
+    const Result<AdvertTexts> texts = ReadTextsFile(*options->checkTexts);
+    if (!texts) {
+      return SayFailure("advert", texts.failure());
+    }
+    return Answer("advert", ShownText(*options->checkTexts) + ": good\n");
+  }
+  if (options->texts) {
+    const Outcome used = UseTexts(*options->texts);
+    if (!used) {
+      // A caller is told in a line of their own, and the log why; never
+      // other words than the board's file says.
+      if (options->forced == FrontEnd::kTelnet) {
+        WriteAll(STDOUT_FILENO, reinterpret_cast<const uint8_t*>(kNotAvailable),
+                 sizeof kNotAvailable - 1);
+      }
+      return SayFailure("advert", used.failure());
+    }
+  }
+  if (options->printTexts) {
+    return Answer("advert", PrintTexts(TextsOf(advertTexts)));
   }
   const bool onTerminal = isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
   const bool displayNamed =

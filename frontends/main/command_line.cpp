@@ -2,14 +2,27 @@
 
 #include "frontends/process/option_table.h"
 #include "frontends/process/shown_text.h"
+#include "frontends/texts/texts_option.h"
 
 namespace {
 
-enum AdvertOption { kWindow, kTerminal, kTelnet, kColours, kHelp, kVersion };
+enum AdvertOption {
+  kWindow,
+  kTerminal,
+  kTelnet,
+  kColours,
+  kTexts,
+  kPrintTexts,
+  kCheckTexts,
+  kHelp,
+  kVersion
+};
 
 const OptionTable kAdvertTable = {
     .synopsis =
-        "usage: advert [--window | --terminal | --telnet] [--colours palette|direct|256|16]",
+        "usage: advert [--window | --terminal | --telnet] [--colours palette|direct|256|16]\n"
+        "              [--texts FILE]\n"
+        "       advert --print-texts | --check-texts FILE",
     .description =
         "Shows the advert until a key is pressed, then writes its two closing\n"
         "lines to standard output. It runs in a window where there is a display\n"
@@ -32,6 +45,12 @@ const OptionTable kAdvertTable = {
                            "24-bit colours, 256 and 16 the nearest of that many;\n"
                            "by default what the terminal answers it can show",
                            "colors", 0, "palette, direct, 256 or 16"},
+                          TextsOption(kTexts),
+                          {kPrintTexts, "print-texts", "",
+                           "write the words the advert shows (with --texts, FILE's)\n"
+                           "as a texts file, and exit"},
+                          {kCheckTexts, "check-texts", "FILE",
+                           "say whether FILE is a good texts file, and exit"},
                           {kHelp, "help", "", "show this and exit", "", 'h'},
                           {kVersion, "version", "", "show the version and exit"},
                       }}},
@@ -89,6 +108,15 @@ std::optional<AdvertOptions> ParseAdvertOptions(const std::vector<std::string>& 
         }
         o.forced = FrontEndOf(given.id);
         break;
+      case kTexts:
+        o.texts = *given.value;
+        break;
+      case kPrintTexts:
+        o.printTexts = true;
+        break;
+      case kCheckTexts:
+        o.checkTexts = *given.value;
+        break;
       case kColours:
         o.colors = ColorModeNamed(*given.value);
         if (!o.colors) {
@@ -100,6 +128,15 @@ std::optional<AdvertOptions> ParseAdvertOptions(const std::vector<std::string>& 
   }
   if (!line->operands.empty()) {
     error = "unknown argument '" + ShownText(line->operands.front()) + "'";
+    return std::nullopt;
+  }
+  if ((o.printTexts || o.checkTexts) && (o.forced || o.colors)) {
+    error = std::string(o.printTexts ? "--print-texts" : "--check-texts") +
+            " shows nothing: give it without --window, --terminal, --telnet or --colours";
+    return std::nullopt;
+  }
+  if (o.checkTexts && (o.printTexts || o.texts)) {
+    error = "--check-texts reads its own FILE: give it alone";
     return std::nullopt;
   }
   if (o.colors && o.forced == FrontEnd::kWindow) {

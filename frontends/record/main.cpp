@@ -20,6 +20,7 @@
 #include "frontends/record/output_file.h"
 #include "frontends/record/progress_bar.h"
 #include "frontends/record/recorder.h"
+#include "frontends/texts/texts_option.h"
 
 namespace {
 
@@ -99,6 +100,12 @@ int main(int argc, char** argv) {
   }
   if (options->version) {
     return Answer("advert-record", std::string("advert-record ") + kAdvertVersion + "\n");
+  }
+  if (options->texts) {
+    const Outcome used = UseTexts(*options->texts);
+    if (!used) {
+      return SayFailure("advert-record", used.failure());
+    }
   }
   const std::string refusal = RefusalOfOutputs(*options);
   if (!refusal.empty()) {

@@ -8,6 +8,7 @@
 #include "frontends/process/shown_text.h"
 #include "frontends/process/whole_number.h"
 #include "frontends/steps/column_steps.h"
+#include "frontends/texts/texts_option.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ enum RecordOption {
   kFormat,
   kFourByThree,
   kForce,
+  kTexts,
   kHelp,
   kVersion
 };
@@ -141,6 +143,7 @@ const OptionTable kRecordTable = {
                       "overwrite FILE if it exists; only a regular file is\n"
                       "ever replaced, never a device, FIFO or symbolic link,\n"
                       "and it is left no more open than it was"},
+                     TextsOption(kTexts),
                      {kHelp, "help", "", "show this and exit", "", 'h'},
                      {kVersion, "version", "", "show the version and exit"},
                  }},
@@ -189,6 +192,9 @@ bool TakeOption(const GivenOption& option, Given& given, std::string& error) {
       return true;
     case kForce:
       o.force = true;
+      return true;
+    case kTexts:
+      o.texts = *option.value;
       return true;
     case kFourByThree:
       o.fourByThree = true;

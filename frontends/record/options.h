@@ -18,6 +18,7 @@ struct RecordOptions {
   std::string closingLines;           // where they go; empty: left out
   bool fourByThree = false;           // PNG at 1600 x 1200, Y4M with 5:6 pixels
   bool force = false;
+  std::optional<std::string> texts;  // --texts FILE
   bool help = false;
   bool version = false;
 };

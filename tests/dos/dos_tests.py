@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """ADVERT.COM in DOSBox, headless, and the DOS picture against the emulated PC's.
 
-usage: dos_tests.py DOSBOX DOS_DIR ADVERT_DUMP TEST
+usage: dos_tests.py DOSBOX DOS_DIR ADVERT_DUMP TEST [ADVERT_MAKE TEXTS]
 
 DOS_DIR holds ADVERT.COM, PROBE.COM and the helpers KEYPUT.COM (a key
 waiting), DIRTY.COM (memory that is not zero), LOWMEM.COM (little memory
 left) and CTRLC.COM (Ctrl-C during a write). Every DOSBox
 run has a generated configuration (fixed cycles, no sound), runs with
 SDL's dummy video driver under a time limit, and leaves its results in
-files; a missing result is a failure.
+files; a missing result is a failure. With ADVERT_MAKE and a texts file,
+the made program with that file's words is tried as ADVERT.COM is.
 """
 
 import os
@@ -16,6 +17,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import tomllib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from harness import CLOSING_BYTES, Failure, run_table  # noqa: E402
@@ -63,11 +65,16 @@ exit
 """
 
 
-def run_dosbox(dosbox, dos_dir, batch, timeout):
+def run_dosbox(dosbox, dos_dir, batch, timeout, extra=None):
+    """Runs `batch` in DOSBox on a drive holding the DOS programs and the
+    files of `extra` (name: bytes), and returns the drive."""
     drive = tempfile.mkdtemp(prefix="advert-dos-")
     for name in ("ADVERT.COM", "PROBE.COM", "KEYPUT.COM", "DIRTY.COM", "LOWMEM.COM",
                  "CTRLC.COM"):
         shutil.copy(os.path.join(dos_dir, name), drive)
+    for name, data in (extra or {}).items():
+        with open(os.path.join(drive, name), "wb") as f:
+            f.write(data)
     with open(os.path.join(drive, "RUN.BAT"), "w", newline="\r\n") as f:
         f.write("\n".join(batch) + "\n")
     conf = os.path.join(drive, "dosbox.conf")
@@ -185,26 +192,93 @@ def describe_difference(steps, dos, emulated):
     return None
 
 
+def compare_probes(drive, dump, steps, texts_args, problems):
+    """Adds to `problems` where the pictures PROBE left in the drive differ
+    from the emulated PC's, read with the same character set and palette."""
+    for n in steps:
+        probe = read(drive, "P%d.BIN" % n)
+        if len(probe) != FRAME + PALETTE + FONT + PALETTE:
+            raise Failure("P%d.BIN holds %d bytes" % (n, len(probe)))
+        font = os.path.join(drive, "FONT.BIN")
+        palette = os.path.join(drive, "PALETTE.BIN")
+        with open(font, "wb") as f:
+            f.write(probe[FRAME + PALETTE:FRAME + PALETTE + FONT])
+        with open(palette, "wb") as f:
+            f.write(probe[FRAME + PALETTE + FONT:])
+        emulated = subprocess.run(
+            [dump, "--font", font, "--palette", palette] + texts_args + [str(n)],
+            capture_output=True, check=True).stdout
+        problem = describe_difference(n, probe, emulated)
+        if problem:
+            problems.append(problem)
+
+
 def test_frames_match_the_emulated_pc(dosbox, dos_dir, dump):
     batch = ["DIRTY"] + ["PROBE %d" % n for n in PROBE_STEPS]
     drive = run_dosbox(dosbox, dos_dir, batch, timeout=600)
     problems = []
     try:
-        for n in PROBE_STEPS:
-            probe = read(drive, "P%d.BIN" % n)
-            if len(probe) != FRAME + PALETTE + FONT + PALETTE:
-                raise Failure("P%d.BIN holds %d bytes" % (n, len(probe)))
-            font = os.path.join(drive, "FONT.BIN")
-            palette = os.path.join(drive, "PALETTE.BIN")
-            with open(font, "wb") as f:
-                f.write(probe[FRAME + PALETTE:FRAME + PALETTE + FONT])
-            with open(palette, "wb") as f:
-                f.write(probe[FRAME + PALETTE + FONT:])
-            emulated = subprocess.run([dump, "--font", font, "--palette", palette, str(n)],
-                                      capture_output=True, check=True).stdout
-            problem = describe_difference(n, probe, emulated)
-            if problem:
-                problems.append(problem)
+        compare_probes(drive, dump, PROBE_STEPS, [], problems)
+    finally:
+        shutil.rmtree(drive)
+    if problems:
+        raise Failure("; ".join(problems))
+
+
+TEXTS_MARK = b"advert texts 1\0\0"
+TEXTS_BLOCK = 16 + 2 * 511 + 2 * 256  # the mark, two piece lists, two lines
+
+# The board's words shown at the start, the first column, past the one
+# upper character, a full screen of the lower band, and the wrap from its
+# 255th position back to the first.
+BOARD_STEPS = [0, 1, 160, 320, 2039, 2040, 2041]
+
+
+def with_texts_of(program, made):
+    """`program` (PROBE.COM) with the texts block of `made` in its own."""
+    at, source = program.find(TEXTS_MARK), made.find(TEXTS_MARK)
+    if at < 0 or source < 0:
+        raise Failure("a DOS program holds no texts block")
+    block = made[source:source + TEXTS_BLOCK]
+    return program[:at] + block + program[at + TEXTS_BLOCK:]
+
+
+def test_made_program_with_board_texts(dosbox, dos_dir, dump, make, texts):
+    # The program advert-make makes with a board's words, tried as
+    # ADVERT.COM is: its picture step for step against the emulated PC's
+    # with the same words, its closing lines, Ctrl-C during them, and too
+    # little memory.
+    with open(texts, "rb") as f:
+        closing = tomllib.load(f)["closing"]
+    lines = "".join(line + "\r\n" for line in closing).encode("cp437")
+    work = tempfile.mkdtemp(prefix="advert-make-")
+    try:
+        made_path = os.path.join(work, "BOARD.COM")
+        subprocess.run([make, "--texts", texts, made_path], check=True)
+        with open(made_path, "rb") as f:
+            made = f.read()
+    finally:
+        shutil.rmtree(work)
+    with open(os.path.join(dos_dir, "PROBE.COM"), "rb") as f:
+        probe = with_texts_of(f.read(), made)
+    extra = {"BOARD.COM": made, "BPROBE.COM": probe}
+    batch = (["DIRTY"] + ["BPROBE %d" % n for n in BOARD_STEPS] + ["KEYPUT"] +
+             errorlevel_lines("BOARD > OUT0.TXT", "RC0", 0) + ["CTRLC 3", "KEYPUT"] +
+             errorlevel_lines("BOARD > OUT1.TXT", "RC1", 255))
+    problems = []
+    drive = run_dosbox(dosbox, dos_dir, batch, timeout=600, extra=extra)
+    try:
+        compare_probes(drive, dump, BOARD_STEPS, ["--texts", texts], problems)
+        check_run(drive, "0", lines, "the made program", 0, problems)
+        first = len(closing[0].encode("cp437")) + 2
+        check_run(drive, "1", lines[:first], "the made program, Ctrl-C at write 3", 255,
+                  problems)
+    finally:
+        shutil.rmtree(drive)
+    drive = run_dosbox(dosbox, dos_dir, ["DIRTY", "LOWMEM 8", "KEYPUT"] + errorlevel_lines(
+        "BOARD > OUT.TXT", "RC", 8), timeout=60, extra=extra)
+    try:
+        check_run(drive, "", b"", "the made program with 8 KB free", 8, problems)
     finally:
         shutil.rmtree(drive)
     if problems:
@@ -213,7 +287,8 @@ def test_frames_match_the_emulated_pc(dosbox, dos_dir, dump):
 
 def main():
     dosbox, dos_dir, dump, name = sys.argv[1:5]
-    return run_table([(test[len("test_"):], lambda run=run: run(dosbox, dos_dir, dump))
+    more = sys.argv[5:7]
+    return run_table([(test[len("test_"):], lambda run=run: run(dosbox, dos_dir, dump, *more))
                       for test, run in globals().items() if test.startswith("test_")], [name])
 
 

@@ -1,0 +1,150 @@
+// advert-make: the advert with a board's own words, as a program for DOS.
+//
+//   advert-make --texts FILE [--force] OUT.COM
+//
+// Writes a copy of the built ADVERT.COM with FILE's words in its texts
+// block: the same program, byte for byte but for its words, which needs no
+// compiler on the board's side. See --help.
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "advert_version.h"
+#include "frontends/dos/advert_com_image.h"
+#include "frontends/process/option_table.h"
+#include "frontends/process/result.h"
+#include "frontends/process/shown_text.h"
+#include "frontends/process/signal_actions.h"
+#include "frontends/process/standard_descriptors.h"
+#include "frontends/record/output_file.h"
+#include "frontends/texts/dos_program.h"
+#include "frontends/texts/texts_file.h"
+#include "frontends/texts/texts_option.h"
+
+namespace {
+
+enum MakeOption { kTexts, kForce, kHelp, kVersion };
+
+const OptionTable kMakeTable = {
+    .synopsis = "usage: advert-make --texts FILE [--force] OUT.COM",
+    .description =
+        "Makes the advert with the words of a texts file (advert --print-texts\n"
+        "writes one to start from) as a program for a PC under DOS: OUT.COM is\n"
+        "ADVERT.COM as built, with those words in it.",
+    .sections = {{.heading = "",
+                  .options =
+                      {
+                          TextsOption(kTexts),
+                          {kForce, "force", "",
+                           "overwrite OUT if it exists; only a regular file is\n"
+                           "ever replaced, never a device, FIFO or symbolic link"},
+                          {kHelp, "help", "", "show this and exit", "", 'h'},
+                          {kVersion, "version", "", "show the version and exit"},
+                      }}},
+    .closing =
+        "Exit codes: 0 done, 1 could not write, 2 a mistake in the command line or\n"
+        "in the texts file.",
+};
+
+// The stop signals leave no file behind.
+void OnStopSignal(int number) {
+  RemovePartialFiles();
+  ActAsByDefault(number);
+}
+
+struct MakeRequest {
+  std::string texts;
+  std::string out;
+  bool force = false;
+};
+
+Result<MakeRequest> ReadCommandLine(const CommandLine& line) {
+  MakeRequest request;
+  for (const GivenOption& given : line.options) {
+    if (given.id == kTexts) {
+      request.texts = *given.value;
+    } else if (given.id == kForce) {
+      request.force = true;
+    }
+  }
+  if (request.texts.empty()) {
+    return UsageFailure("say whose words: --texts FILE");
+  }
+  if (line.operands.empty() || line.operands[0].empty()) {
+    return UsageFailure("say where to write: OUT.COM");
+  }
+  if (line.operands.size() > 1) {
+    return UsageFailure("one output only, not also '" + ShownText(line.operands[1]) + "'");
+  }
+  request.out = line.operands[0];
+  const size_t dot = request.out.rfind('.');
+  std::string ending = dot == std::string::npos ? "" : request.out.substr(dot + 1);
+  for (char& c : ending) {
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  if (ending != "com") {
+    return UsageFailure("'" + ShownText(request.out) +
+                        "' does not end in .COM: DOS runs only such a name");
+  }
+  return request;
+}
+
+Outcome Make(const MakeRequest& request) {
+  const Result<AdvertTexts> texts = ReadTextsFile(request.texts);
+  if (!texts) {
+    return texts.failure();
+  }
+  const std::string refusal = RefusalToWrite(request.out, request.force);
+  if (!refusal.empty()) {
+    return UsageFailure(refusal);
+  }
+  const Result<std::string> program = WithTexts(BuiltAdvertCom(), *texts);
+  if (!program) {
+    return program.failure();
+  }
+  InstallStopHandler(OnStopSignal, 0, true);
+  OutputFile out(request.out, request.force);
+  const auto cannot = [&] {
+    return WorldFailure("cannot write " + ShownText(request.out) + ": " + std::strerror(errno));
+  };
+  if (!out.Open()) {
+    return cannot();
+  }
+  if (std::fwrite(program->data(), 1, program->size(), out.Stream()) != program->size() ||
+      !out.Finish() || !out.Commit()) {
+    return cannot();
+  }
+  return Done{};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!OpenClosedStandardDescriptors()) {
+    return 1;
+  }
+  FailWritesRatherThanSignal();
+  std::string error;
+  const std::optional<CommandLine> line =
+      ParseCommandLine(kMakeTable, std::vector<std::string>(argv + 1, argv + argc), error);
+  if (!line) {
+    return SayCommandLineMistake("advert-make", error);
+  }
+  for (const GivenOption& given : line->options) {
+    if (given.id == kHelp) {
+      return Answer("advert-make", UsageText(kMakeTable));
+    }
+    if (given.id == kVersion) {
+      return Answer("advert-make", std::string("advert-make ") + kAdvertVersion + "\n");
+    }
+  }
+  const Result<MakeRequest> request = ReadCommandLine(*line);
+  if (!request) {
+    return SayCommandLineMistake("advert-make", request.failure().message);
+  }
+  const Outcome made = Make(*request);
+  return made ? 0 : SayFailure("advert-make", made.failure());
+}
