@@ -14,14 +14,15 @@ list(SORT installed)
 # Nothing under etc/: the telnet units are there to be enabled, not
 # enabled.
 set(units usr/lib/systemd/system)
-set(expected usr/bin/advert usr/bin/advert-record ${units}/advert-telnet.socket
+set(expected usr/bin/advert usr/bin/advert-make usr/bin/advert-record ${units}/advert-telnet.socket
              ${units}/advert-telnet@.service usr/share/advert/dos/ADVERT.COM
              usr/share/advert/dos/README.txt usr/share/applications/advert.desktop
              usr/share/doc/advert/changelog.gz usr/share/doc/advert/copyright)
 foreach(size 128 16 22 24 256 32 48 64)
   list(APPEND expected usr/share/icons/hicolor/${size}x${size}/apps/advert.png)
 endforeach()
-list(APPEND expected usr/share/man/man1/advert-record.1.gz usr/share/man/man6/advert.6.gz
+list(APPEND expected usr/share/man/man1/advert-make.1.gz usr/share/man/man1/advert-record.1.gz
+                     usr/share/man/man6/advert.6.gz
                      usr/share/metainfo/org.talvenmoor.advert.metainfo.xml)
 if(NOT installed STREQUAL expected)
   message(FATAL_ERROR "installed: ${installed}\nexpected: ${expected}")
