@@ -2,13 +2,13 @@
 
 #include "display/display.h"
 #include "display/machine.h"
+#include "effects/fade_steps.h"
 
 namespace {
 
 constexpr uint8_t kRampSteps = 22;  // each half of the ramp
 constexpr uint8_t kRampLevelStep = 3;
 constexpr uint8_t kFullIntensity = 63;
-constexpr uint16_t kFadeSteps = 64;
 
 void StoreStripePixel(uint16_t x, uint16_t y, uint16_t stripe) {
   FrameStoreByte(static_cast<uint16_t>(y * kScreenWidth + x),

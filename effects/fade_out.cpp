@@ -3,10 +3,9 @@
 #include <cstdint>
 
 #include "display/display.h"
+#include "effects/fade_steps.h"
 
 namespace {
-
-constexpr uint16_t kFadeSteps = 64;
 
 uint8_t LowerTowardBlack(uint8_t value) {
   return value > 0 ? static_cast<uint8_t>(value - 1) : value;

@@ -12,8 +12,9 @@
 #include <functional>
 
 #include "display/emulated/emulated_pc.h"
+#include "effects/fade_steps.h"
 
-constexpr uint64_t kFadeRetraces = 64;  // the fade-in, and the fade-out
+constexpr uint64_t kFadeRetraces = kFadeSteps;  // the fade-in, and the fade-out
 
 // Presses Space as column step `step` asks for a key, if `allow` (when
 // given) still agrees then. Replaces the machine's key poll observer.
