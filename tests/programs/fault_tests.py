@@ -477,6 +477,37 @@ def still(path, kind, content=None):
     return expect
 
 
+def printed_texts_record(ctx):
+    """Records the run with the words --print-texts gives, and without."""
+    work = tempfile.mkdtemp(prefix="advert-fault-")
+    ctx["work"] = work
+    build = ctx["build"]
+    texts = subprocess.run([os.path.join(build, "advert"), "--print-texts"], check=True,
+                           capture_output=True).stdout
+    with open(os.path.join(work, "board.toml"), "wb") as f:
+        f.write(texts)
+    runs = []
+    for texts_args in ([], ["--texts", "board.toml"]):
+        lines = "lines%d.txt" % len(runs)
+        done = subprocess.run([os.path.join(build, "advert-record")] + texts_args +
+                              ["--key-at-step", "2000", "--format", "y4m", "--closing-lines",
+                               lines, "-"], cwd=work, capture_output=True)
+        check(done.returncode == 0, "advert-record: %r" % done.stderr)
+        with open(os.path.join(work, lines), "rb") as f:
+            runs.append((done.stdout, f.read()))
+    check(runs[0][0] == runs[1][0], "the recordings differ")
+    check(runs[0][1] == runs[1][1] == CLOSING_BYTES, "the closing lines differ")
+    return Outcome(0, b"", b"")
+
+
+def file_bytes(path, content):
+    def expect(o, ctx):
+        with open(os.path.join(ctx["work"], path), "rb") as f:
+            got = f.read()
+        check(got == content, "%s holds %r" % (path, got))
+    return expect
+
+
 def mode_of(path, mode):
     def expect(o, ctx):
         got = stat.S_IMODE(os.stat(os.path.join(ctx["work"], path)).st_mode)
@@ -758,6 +789,53 @@ for tool in ("advert", "advert-record", "advert-dump"):
         CASES.append(("%s %s, standard output /dev/full" % (tool, question),
                       lambda c, t=tool, q=question: program(c, t, [q], stdout="/dev/full"),
                       ends(1, b"", 1, "cannot write standard output")))
+
+# A board's texts file: every program refuses a bad one in one line with
+# exit code 2 before it shows or writes anything, and keeps what was there.
+GOOD_TEXTS = 'upper = "Hi"\nlower = "Call \u00c7 now"\nclosing = ["One", "Two \u2591"]\n'
+BAD_TEXTS = [
+    ("not TOML", 'upper = "a\n', "t.toml:1:"),
+    ("a key missing", 'upper = "a"\nclosing = ["a", "b"]\n', "lower is missing"),
+    ("a character outside code page 437",
+     'upper = "a"\nlower = "\u20ac"\nclosing = ["a", "b"]\n', "no code page 437 form"),
+    ("an upper message longer than the lower",
+     'upper = "abc"\nlower = "a"\nclosing = ["a", "b"]\n', "would never be shown"),
+]
+TEXTS_RUNS = [
+    ("advert --terminal", "advert", ["--terminal", "--texts", "t.toml"]),
+    ("advert --telnet", "advert", ["--telnet", "--texts", "t.toml"]),
+    ("advert-record", "advert-record", ["--texts", "t.toml", "--frames", "1", "a.raw"]),
+    ("advert-dump", "advert-dump", ["--texts", "t.toml", "1"]),
+    ("advert-make", "advert-make", ["--texts", "t.toml", "A.COM"]),
+    ("advert --check-texts", "advert", ["--check-texts", "t.toml"]),
+]
+for what, source, says in BAD_TEXTS:
+    for run, tool, args in TEXTS_RUNS:
+        # A telnet caller is told in a line of its own; the log says why.
+        out = b"The advert is not available just now.\r\n" if "--telnet" in args else b""
+        CASES.append(("%s, a texts file with %s" % (run, what),
+                      lambda c, t=tool, a=args, f=source: program(c, t, a, files={"t.toml": f}),
+                      and_then(ends(2, out, 1, says), left_in_work(["t.toml"]))))
+CASES += [
+    ("advert --check-texts, a good texts file",
+     lambda c: program(c, "advert", ["--check-texts", "t.toml"], files={"t.toml": GOOD_TEXTS}),
+     ends(0, b"t.toml: good\n", 0)),
+    ("advert --texts FILE --print-texts, FILE's words back",
+     lambda c: program(c, "advert", ["--texts", "t.toml", "--print-texts"],
+                       files={"t.toml": GOOD_TEXTS}),
+     and_then(ends(0, None, 0), lambda o, ctx: check(
+         b'lower = [\n  "Call \xc3\x87 now",\n]' in o.out, "printed %r" % o.out))),
+    ("advert-record --texts, its closing lines in code page 437",
+     lambda c: program(c, "advert-record", ["--texts", "t.toml", "--key-at-step", "3",
+                                            "--closing-lines", "l.txt", "a.raw"],
+                       files={"t.toml": GOOD_TEXTS}),
+     and_then(ends(0, b"", 0), file_bytes("l.txt", b"One\r\nTwo \xb0\r\n"))),
+    ("advert --print-texts, then advert-record --texts: the built-in recording, byte for byte",
+     lambda c: printed_texts_record(c), ends(0)),
+    ("advert --texts, a texts file that is a FIFO",
+     lambda c: program(c, "advert", ["--texts", "f", "--terminal"], files={"f": "fifo"}),
+     ends(2, b"", 1, "not a regular file")),
+]
 
 
 def main():
