@@ -126,6 +126,12 @@ def remakes_as_tracked(name, original):
     return remade
 
 
+def says(output):
+    def said(root, result):
+        check(result.stdout == output, "standard output was %r" % result.stdout)
+    return said
+
+
 def of_size(name, size):
     def made(root, result):
         path = root / name
@@ -165,6 +171,15 @@ def rows(original):
         "build/advert-record --key-at-step 1904 --format y4m - | ffmpeg -i - advert.mp4":
             Run(marked("advert.mp4", b"ftyp", at=4), first=needs("ffmpeg")),
         "build/advert-dump 100 > frame.bin": Run(of_size("frame.bin", FRAME_AND_PALETTE)),
+        "build/advert --print-texts > board.toml": Run(marked("board.toml", b"# The advert")),
+        "build/advert --check-texts board.toml": Run(says(b"board.toml: good\n")),
+        "build/advert-record --texts board.toml --from 400 --seconds 1.5 board.gif":
+            Run(marked("board.gif", b"GIF89a")),
+        "build/advert-make --texts board.toml BOARD.COM":
+            Run(of_size("BOARD.COM", os.path.getsize(os.path.join(sys.argv[2], "dos",
+                                                                  "ADVERT.COM")))),
+        "build/advert --texts board.toml": "runs until a key: tests/programs runs it with "
+                                           "texts files",
         "scripts/run": "installs packages and then runs until a key: "
                        "scripts/check-fresh-machine tries it on a fresh root",
         "scripts/test": "every test in three builds, this one among them (half an hour)",
