@@ -37,6 +37,8 @@ TEST(AdvertCommandLine, OptionsAndTheirMistakes) {
   for (const Named& m : modes) {
     EXPECT_EQ(ParseAdvertOptions({"--colours", m.name}, error)->colors, m.mode) << m.name;
   }
+  EXPECT_TRUE(ParseAdvertOptions({"--telnet", "--proxy-protocol"}, error)->proxyProtocol);
+  EXPECT_FALSE(ParseAdvertOptions({"--telnet"}, error)->proxyProtocol);
   EXPECT_TRUE(ParseAdvertOptions({"--help"}, error)->help);
   EXPECT_TRUE(ParseAdvertOptions({"--version"}, error)->version);
   EXPECT_TRUE(ParseAdvertOptions({}, error));
@@ -62,6 +64,9 @@ TEST(AdvertCommandLine, OptionsAndTheirMistakes) {
       {{"--colours", "8"}, "palette, direct, 256 or 16"},
       {{"--window", "--colours", "palette"}, "for the terminal"},
       {{"--fast"}, "unknown argument"},
+      {{"--proxy-protocol"}, "is for --telnet"},
+      {{"--terminal", "--proxy-protocol"}, "is for --telnet"},
+      {{"--telnet", "--proxy-protocol=yes"}, "takes no value"},
       {{"now"}, "unknown argument"},
   };
   for (const Case& c : mistakes) {

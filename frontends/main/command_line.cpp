@@ -3,7 +3,8 @@
 #include "frontends/process/long_options.h"
 
 const char* AdvertUsage() {
-  return "usage: advert [--window | --terminal | --telnet] [--colours palette|direct|256|16]\n"
+  return "usage: advert [--window | --terminal | --telnet [--proxy-protocol]]\n"
+         "              [--colours palette|direct|256|16]\n"
          "\n"
          "Shows the advert until a key is pressed, then writes its two closing\n"
          "lines to standard output. It runs in a window where there is a display\n"
@@ -15,6 +16,9 @@ const char* AdvertUsage() {
          "  --telnet           for one caller over telnet, the connection on standard\n"
          "                     input and output (from inetd or systemd's socket\n"
          "                     activation); a line on standard error for the log\n"
+         "  --proxy-protocol   with --telnet: the connection comes from a load balancer\n"
+         "                     that names the caller in a PROXY protocol header (v1\n"
+         "                     or v2); one without a valid header is refused\n"
          "  --colours MODE     in the terminal: palette redefines the terminal's\n"
          "                     palette as the VGA's changes (right only where the\n"
          "                     terminal repaints what it shows), direct sends\n"
@@ -36,7 +40,7 @@ std::optional<AdvertOptions> ParseAdvertOptions(const std::vector<std::string>& 
     const std::string& a = word.name;
     const bool takesValue = a == "--colours" || a == "--colors";
     const bool flag = a == "--help" || a == "-h" || a == "--version" || a == "--window" ||
-                      a == "--terminal" || a == "--telnet";
+                      a == "--terminal" || a == "--telnet" || a == "--proxy-protocol";
     if (word.value && flag) {
       error = a + " takes no value";
       return std::nullopt;
@@ -45,6 +49,8 @@ std::optional<AdvertOptions> ParseAdvertOptions(const std::vector<std::string>& 
       o.help = true;
     } else if (a == "--version") {
       o.version = true;
+    } else if (a == "--proxy-protocol") {
+      o.proxyProtocol = true;
     } else if (a == "--window" || a == "--terminal" || a == "--telnet") {
       const FrontEnd f = a == "--window"     ? FrontEnd::kWindow
                          : a == "--terminal" ? FrontEnd::kTerminal
@@ -76,6 +82,10 @@ std::optional<AdvertOptions> ParseAdvertOptions(const std::vector<std::string>& 
       error = "unknown argument '" + a + "'";
       return std::nullopt;
     }
+  }
+  if (o.proxyProtocol && o.forced != FrontEnd::kTelnet) {
+    error = "--proxy-protocol is for --telnet";
+    return std::nullopt;
   }
   if (o.colors && o.forced == FrontEnd::kWindow) {
     error = "--colours is for the terminal, not the window";

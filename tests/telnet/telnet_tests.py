@@ -186,12 +186,13 @@ class Caller:
     its answers; `bytewise` sends every answer, the client's and the
     terminal's, a byte at a time, each in a segment of its own. With
     `stays` the caller keeps its side open once the advert has closed its
-    own.
+    own. With `dual_stack` the advert's end listens on IPv6 and IPv4 at
+    once, as systemd's ListenStream=23 does, and the caller comes on IPv4.
     """
 
     def __init__(self, advert, telnet=True, term=b"XTERM-256COLOR", size=(80, 24), binary=True,
                  attributes=VT220, column=2, noise=b"", bytewise=False, receive_buffer=None,
-                 pair=False, stays=False, inetd=False):
+                 pair=False, stays=False, inetd=False, dual_stack=False):
         self.telnet, self.term, self.size, self.binary = telnet, term, size, binary
         self.stays = stays
         self.mute = False  # answers nothing more
@@ -212,13 +213,18 @@ class Caller:
         if pair:
             self.sock, theirs = socket.socketpair()
         else:
-            listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-            listener.bind(("127.0.0.1", 0))
+            if dual_stack:
+                listener = socket.socket(socket.AF_INET6, socket.SOCK_STREAM)
+                listener.setsockopt(socket.IPPROTO_IPV6, socket.IPV6_V6ONLY, 0)
+                listener.bind(("::", 0))
+            else:
+                listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+                listener.bind(("127.0.0.1", 0))
             listener.listen(1)
             self.sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
             if receive_buffer:
                 self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, receive_buffer)
-            self.sock.connect(listener.getsockname())
+            self.sock.connect(("127.0.0.1", listener.getsockname()[1]))
             theirs, _ = listener.accept()
             listener.close()
             # Each answer in its own segment, as a client sends it.
@@ -661,6 +667,14 @@ def not_a_network_socket(c):
     closing_lines(c, CLOSING_UTF8)
 
 
+def named_by_its_ipv4_address(c):
+    """A caller on IPv4 at a socket that listens on IPv6 too is named by
+    its IPv4 address, not the IPv4-mapped IPv6 one the socket gives."""
+    line = key_ends_it(c)
+    port = c.sock.getsockname()[1]
+    check(line.startswith("advert: 127.0.0.1 port %d (" % port), "the log line: %s" % line)
+
+
 def stopped_by_sigterm(c):
     """SIGTERM (systemd's at the service's time limit) is a key: the
     closing lines, the connection closed, and the log says what ended it."""
@@ -711,6 +725,8 @@ def scripted_table(advert):
          row(no_type_no_size, term=None, size=None, attributes=None, column=None)),
         ("a connection that is no network socket",
          row(not_a_network_socket, pair=True)),
+        ("a caller on IPv4 at a socket on IPv6 too: logged as 127.0.0.1",
+         row(named_by_its_ipv4_address, dual_stack=True)),
         ("SIGTERM: the closing lines, and the log says SIGTERM", row(stopped_by_sigterm)),
         ("inetd's way, standard error the connection: no log line to the caller",
          row(log_on_the_connection, inetd=True)),
