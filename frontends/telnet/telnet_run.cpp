@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "display/emulated/standard_output.h"
 #include "frontends/cells/cell_run.h"
@@ -41,6 +42,13 @@ std::string ConnectionAddress() {
   return caller ? Describe(*caller) : "a caller";
 }
 
+ProxyHeader RefusedFor(std::string why) {
+  ProxyHeader header;
+  header.state = ProxyHeaderState::kRefused;
+  header.refusal = std::move(why);
+  return header;
+}
+
 // The balancer's header, read from the caller's end of the connection a
 // piece at a time, never beyond the header: what follows is the caller's
 // own. Refused where it is not all there within kProxyHeaderLimit.
@@ -55,26 +63,23 @@ ProxyHeader ReceiveProxyHeader() {
     const auto left =
         std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
-      ProxyHeader late;
-      late.state = ProxyHeaderState::kRefused;
-      late.refusal = received.empty() ? "no PROXY protocol header within " +
-                                            std::to_string(kProxyHeaderLimit.count()) + " s"
-                                      : "a PROXY protocol header not whole within " +
-                                            std::to_string(kProxyHeaderLimit.count()) + " s";
-      return late;
+      return RefusedFor(received.empty() ? "no PROXY protocol header within " +
+                                               std::to_string(kProxyHeaderLimit.count()) + " s"
+                                         : "a PROXY protocol header not whole within " +
+                                               std::to_string(kProxyHeaderLimit.count()) + " s");
     }
     pollfd p{0, POLLIN, 0};
     if (poll(&p, 1, static_cast<int>(left.count())) <= 0) {
-      continue;  // the time is up (seen above), or a signal came
+      if (StopSignalCame() != 0) {
+        return RefusedFor("stopped before its PROXY protocol header came");
+      }
+      continue;  // the time is up (seen above), or another signal came
     }
     const size_t had = received.size();
     received.resize(header.length);
     const ssize_t n = read(0, received.data() + had, header.length - had);
     if (n <= 0 && !(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))) {
-      ProxyHeader gone;
-      gone.state = ProxyHeaderState::kRefused;
-      gone.refusal = "the connection ended before its PROXY protocol header did";
-      return gone;
+      return RefusedFor("the connection ended before its PROXY protocol header did");
     }
     received.resize(had + static_cast<size_t>(std::max<ssize_t>(n, 0)));
   }

@@ -1281,6 +1281,16 @@ def refused(first, why, hang_up=False):
     return body
 
 
+def stopped_waiting_for_the_header(c):
+    """SIGTERM while the header is awaited ends it then, not at the
+    header's limit."""
+    time.sleep(0.5)
+    c.proc.send_signal(signal.SIGTERM)
+    line = c.ended(PROXY_HEADER_LIMIT - 1, " refused: ")
+    check("stopped before its PROXY protocol header came" in line, "the log line: %s" % line)
+    check(c.closed.wait(MARGIN), "the connection stayed open")
+
+
 def header_is_the_callers(c):
     """Without --proxy-protocol a header is only what the caller typed:
     keys (the first of which ends the advert), and the caller is the
@@ -1436,6 +1446,8 @@ def balancer_table(advert):
              args=PROXIED, telnet=False)),
         ("nothing at all: refused at the limit",
          row(refused(b"", "no PROXY protocol header within"), args=PROXIED, telnet=False)),
+        ("SIGTERM while the header is awaited: refused at once",
+         row(stopped_waiting_for_the_header, args=PROXIED, telnet=False)),
         ("without --proxy-protocol a header is the caller's own bytes",
          row(header_is_the_callers)),
     ]
