@@ -37,6 +37,8 @@ TEST(AdvertCommandLine, OptionsAndTheirMistakes) {
   for (const Named& m : modes) {
     EXPECT_EQ(ParseAdvertOptions({"--colours", m.name}, error)->colors, m.mode) << m.name;
   }
+  EXPECT_TRUE(ParseAdvertOptions({"--telnet", "--proxy-protocol"}, error)->proxyProtocol);
+  EXPECT_FALSE(ParseAdvertOptions({"--telnet"}, error)->proxyProtocol);
   EXPECT_TRUE(ParseAdvertOptions({"--help"}, error)->help);
   EXPECT_TRUE(ParseAdvertOptions({"-h"}, error)->help);
   EXPECT_TRUE(ParseAdvertOptions({"--version"}, error)->version);
@@ -64,6 +66,9 @@ TEST(AdvertCommandLine, OptionsAndTheirMistakes) {
       {{"--window", "--colours", "palette"}, "for the terminal"},
       {{"--fast"}, "unknown option '--fast'"},
       {{"--win"}, "unknown option '--win'"},
+      {{"--proxy-protocol"}, "is for --telnet"},
+      {{"--terminal", "--proxy-protocol"}, "is for --telnet"},
+      {{"--telnet", "--proxy-protocol=yes"}, "takes no value"},
       {{"now"}, "unknown argument 'now'"},
       {{"--", "--window"}, "unknown argument '--window'"},
       {{"--colours"}, "--colours needs a value: palette, direct, 256 or 16"},

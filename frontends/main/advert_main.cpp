@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     case FrontEnd::kTerminal:
       return RunAdvertInTerminal(options->colors);
     case FrontEnd::kTelnet:
-      return RunAdvertForCaller(options->colors);
+      return RunAdvertForCaller(options->colors, options->proxyProtocol);
     case FrontEnd::kNone:
       break;
   }

@@ -10,6 +10,7 @@ enum AdvertOption {
   kWindow,
   kTerminal,
   kTelnet,
+  kProxyProtocol,
   kColours,
   kTexts,
   kPrintTexts,
@@ -20,8 +21,8 @@ enum AdvertOption {
 
 const OptionTable kAdvertTable = {
     .synopsis =
-        "usage: advert [--window | --terminal | --telnet] [--colours palette|direct|256|16]\n"
-        "              [--texts FILE]\n"
+        "usage: advert [--window | --terminal | --telnet [--proxy-protocol]]\n"
+        "              [--colours palette|direct|256|16] [--texts FILE]\n"
         "       advert --print-texts | --check-texts FILE",
     .description =
         "Shows the advert until a key is pressed, then writes its two closing\n"
@@ -38,6 +39,10 @@ const OptionTable kAdvertTable = {
                            "for one caller over telnet, the connection on standard\n"
                            "input and output (from inetd or systemd's socket\n"
                            "activation); a line on standard error for the log"},
+                          {kProxyProtocol, "proxy-protocol", "",
+                           "with --telnet, the connection from a load balancer that\n"
+                           "names the caller in a PROXY protocol header (v1 or\n"
+                           "v2); one without a valid header is refused"},
                           {kColours, "colours", "MODE",
                            "in the terminal: palette redefines the terminal's\n"
                            "palette as the VGA's changes (right only where the\n"
@@ -108,6 +113,9 @@ std::optional<AdvertOptions> ParseAdvertOptions(const std::vector<std::string>& 
         }
         o.forced = FrontEndOf(given.id);
         break;
+      case kProxyProtocol:
+        o.proxyProtocol = true;
+        break;
       case kTexts:
         o.texts = *given.value;
         break;
@@ -137,6 +145,10 @@ std::optional<AdvertOptions> ParseAdvertOptions(const std::vector<std::string>& 
   }
   if (o.checkTexts && (o.printTexts || o.texts)) {
     error = "--check-texts reads its own FILE: give it alone";
+    return std::nullopt;
+  }
+  if (o.proxyProtocol && o.forced != FrontEnd::kTelnet) {
+    error = "--proxy-protocol is for --telnet";
     return std::nullopt;
   }
   if (o.colors && o.forced == FrontEnd::kWindow) {

@@ -16,6 +16,7 @@ enum class FrontEnd { kWindow, kTerminal, kTelnet, kNone };
 struct AdvertOptions {
   std::optional<FrontEnd> forced;         // --window, --terminal or --telnet
   std::optional<ColorMode> colors;        // --colours, for the terminal
+  bool proxyProtocol = false;             // --proxy-protocol, for --telnet
   std::optional<std::string> texts;       // --texts FILE
   bool printTexts = false;                // --print-texts
   std::optional<std::string> checkTexts;  // --check-texts FILE

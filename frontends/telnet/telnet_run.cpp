@@ -1,23 +1,27 @@
 #include "frontends/telnet/telnet_run.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <syslog.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "display/emulated/standard_output.h"
 #include "frontends/cells/cell_run.h"
 #include "frontends/live/signals.h"
+#include "frontends/telnet/caller_address.h"
 #include "frontends/telnet/caller_charset.h"
+#include "frontends/telnet/proxy_header.h"
 #include "frontends/telnet/telnet_link.h"
 
 namespace {
@@ -26,28 +30,59 @@ namespace {
 // the internet, and a terminal program's time to answer.
 constexpr int kAnswerTimeoutMs = 1000;
 
-// The caller's address, for the log: "203.0.113.7 port 50211", or "a
-// caller" where the connection is no network socket.
-std::string CallerAddress() {
+// The far end of the connection, for the log: "203.0.113.7 port 50211",
+// or "a caller" where the connection is no network socket.
+std::string ConnectionAddress() {
   sockaddr_storage address{};
   socklen_t length = sizeof address;
   if (getpeername(0, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
     return "a caller";
   }
-  char text[INET6_ADDRSTRLEN] = "";
-  int port = 0;
-  if (address.ss_family == AF_INET) {
-    const auto* v4 = reinterpret_cast<const sockaddr_in*>(&address);
-    inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
-    port = ntohs(v4->sin_port);
-  } else if (address.ss_family == AF_INET6) {
-    const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&address);
-    inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
-    port = ntohs(v6->sin6_port);
-  } else {
-    return "a caller";
+  const std::optional<CallerAddress> caller = CallerAddressOf(address);
+  return caller ? Describe(*caller) : "a caller";
+}
+
+ProxyHeader RefusedFor(std::string why) {
+  ProxyHeader header;
+  header.state = ProxyHeaderState::kRefused;
+  header.refusal = std::move(why);
+  return header;
+}
+
+// The balancer's header, read from the caller's end of the connection a
+// piece at a time, never beyond the header: what follows is the caller's
+// own. Refused where it is not all there within kProxyHeaderLimit.
+ProxyHeader ReceiveProxyHeader() {
+  const auto deadline = std::chrono::steady_clock::now() + kProxyHeaderLimit;
+  std::string received;
+  for (;;) {
+    const ProxyHeader header = ReadProxyHeader(received);
+    if (header.state != ProxyHeaderState::kIncomplete) {
+      return header;
+    }
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      return RefusedFor(received.empty() ? "no PROXY protocol header within " +
+                                               std::to_string(kProxyHeaderLimit.count()) + " s"
+                                         : "a PROXY protocol header not whole within " +
+                                               std::to_string(kProxyHeaderLimit.count()) + " s");
+    }
+    pollfd p{0, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left.count())) <= 0) {
+      if (StopSignalCame() != 0) {
+        return RefusedFor("stopped before its PROXY protocol header came");
+      }
+      continue;  // the time is up (seen above), or another signal came
+    }
+    const size_t had = received.size();
+    received.resize(header.length);
+    const ssize_t n = read(0, received.data() + had, header.length - had);
+    if (n <= 0 && !(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))) {
+      return RefusedFor("the connection ended before its PROXY protocol header did");
+    }
+    received.resize(had + static_cast<size_t>(std::max<ssize_t>(n, 0)));
   }
-  return std::string(text) + " port " + std::to_string(port);
 }
 
 const char* ColorModeName(ColorMode mode) {
@@ -123,14 +158,27 @@ std::string TermFromType(std::string_view type) {
 
 }  // namespace
 
-int RunAdvertForCaller(std::optional<ColorMode> colors) {
+int RunAdvertForCaller(std::optional<ColorMode> colors, bool proxyProtocol) {
   const auto start = std::chrono::steady_clock::now();
-  const std::string caller = CallerAddress();
+  std::string caller = ConnectionAddress();
   TelnetLink link;
   std::string error;
   if (!link.Open(error)) {
     Log("%s", error.c_str());
     return 1;
+  }
+  if (proxyProtocol) {
+    // The connection is the balancer's; the header names the caller.
+    const ProxyHeader header = ReceiveProxyHeader();
+    if (header.state == ProxyHeaderState::kRefused) {
+      Log("%s refused: %s", caller.c_str(), header.refusal.c_str());
+      close(0);
+      close(1);
+      return 0;
+    }
+    if (header.caller) {
+      caller = Describe(*header.caller);
+    }
   }
   if (!link.Negotiate()) {
     Log("%s hung up before the advert began", caller.c_str());

@@ -15,4 +15,7 @@
 // when standard input and output cannot be used. Called after
 // InstallSignalHandlers (frontends/live/signals.h). `colors` forces a
 // colouring; otherwise it is chosen from what the caller's terminal says.
-int RunAdvertForCaller(std::optional<ColorMode> colors);
+// With `proxyProtocol` the connection comes from a load balancer, which
+// names the caller in a PROXY protocol header first (proxy_header.h); a
+// connection without a valid one is closed, with its line in the log.
+int RunAdvertForCaller(std::optional<ColorMode> colors, bool proxyProtocol);

@@ -12,6 +12,9 @@
   faults       the same client doing what a caller should not: floods, odd
                commands, odd sizes, never reading, hanging up at every
                phase, staying after the end, speaking no telnet at all.
+  balancer     callers behind a load balancer: haproxy in front of two
+               listeners, naming each caller in a PROXY protocol header,
+               and the same client sending good, bad and no headers.
 
 usage: telnet_tests.py ADVERT ADVERT_DUMP TABLE [CASE-SUBSTRING...]
 
@@ -186,12 +189,14 @@ class Caller:
     its answers; `bytewise` sends every answer, the client's and the
     terminal's, a byte at a time, each in a segment of its own. With
     `stays` the caller keeps its side open once the advert has closed its
-    own.
+    own. With `dual_stack` the advert's end listens on IPv6 and IPv4 at
+    once, as systemd's ListenStream=23 does, and the caller comes on IPv4.
+    `args` are the advert's beyond --telnet.
     """
 
     def __init__(self, advert, telnet=True, term=b"XTERM-256COLOR", size=(80, 24), binary=True,
                  attributes=VT220, column=2, noise=b"", bytewise=False, receive_buffer=None,
-                 pair=False, stays=False, inetd=False):
+                 pair=False, stays=False, inetd=False, dual_stack=False, args=()):
         self.telnet, self.term, self.size, self.binary = telnet, term, size, binary
         self.stays = stays
         self.mute = False  # answers nothing more
@@ -212,20 +217,25 @@ class Caller:
         if pair:
             self.sock, theirs = socket.socketpair()
         else:
-            listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-            listener.bind(("127.0.0.1", 0))
+            if dual_stack:
+                listener = socket.socket(socket.AF_INET6, socket.SOCK_STREAM)
+                listener.setsockopt(socket.IPPROTO_IPV6, socket.IPV6_V6ONLY, 0)
+                listener.bind(("::", 0))
+            else:
+                listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+                listener.bind(("127.0.0.1", 0))
             listener.listen(1)
             self.sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
             if receive_buffer:
                 self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, receive_buffer)
-            self.sock.connect(listener.getsockname())
+            self.sock.connect(("127.0.0.1", listener.getsockname()[1]))
             theirs, _ = listener.accept()
             listener.close()
             # Each answer in its own segment, as a client sends it.
             self.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         self.err = tempfile.TemporaryFile()
         # inetd gives the connection as standard error too.
-        self.proc = subprocess.Popen([advert, "--telnet"], stdin=theirs, stdout=theirs,
+        self.proc = subprocess.Popen([advert, "--telnet"] + list(args), stdin=theirs, stdout=theirs,
                                      stderr=theirs if inetd else self.err)
         theirs.close()
         self.started = time.monotonic()
@@ -661,6 +671,14 @@ def not_a_network_socket(c):
     closing_lines(c, CLOSING_UTF8)
 
 
+def named_by_its_ipv4_address(c):
+    """A caller on IPv4 at a socket that listens on IPv6 too is named by
+    its IPv4 address, not the IPv4-mapped IPv6 one the socket gives."""
+    line = key_ends_it(c)
+    port = c.sock.getsockname()[1]
+    check(line.startswith("advert: 127.0.0.1 port %d (" % port), "the log line: %s" % line)
+
+
 def stopped_by_sigterm(c):
     """SIGTERM (systemd's at the service's time limit) is a key: the
     closing lines, the connection closed, and the log says what ended it."""
@@ -711,6 +729,8 @@ def scripted_table(advert):
          row(no_type_no_size, term=None, size=None, attributes=None, column=None)),
         ("a connection that is no network socket",
          row(not_a_network_socket, pair=True)),
+        ("a caller on IPv4 at a socket on IPv6 too: logged as 127.0.0.1",
+         row(named_by_its_ipv4_address, dual_stack=True)),
         ("SIGTERM: the closing lines, and the log says SIGTERM", row(stopped_by_sigterm)),
         ("inetd's way, standard error the connection: no log line to the caller",
          row(log_on_the_connection, inetd=True)),
@@ -1082,7 +1102,7 @@ class Server:
     advert --telnet for each connection; its standard error (and the
     adverts') in a file."""
 
-    def __init__(self, advert):
+    def __init__(self, advert, args=()):
         self.log = tempfile.NamedTemporaryFile(prefix="advert-telnet-log-", delete=False)
         for _ in range(10):
             probe = socket.socket()
@@ -1091,7 +1111,7 @@ class Server:
             probe.close()
             self.proc = subprocess.Popen(
                 ["systemd-socket-activate", "-l", "127.0.0.1:%d" % self.port, "--inetd", "-a",
-                 advert, "--telnet"], stdout=subprocess.DEVNULL, stderr=self.log)
+                 advert, "--telnet"] + list(args), stdout=subprocess.DEVNULL, stderr=self.log)
             if wait_until(lambda: "Listening on" in self.text() or self.proc.poll() is not None,
                           10) and self.proc.poll() is None:
                 return
@@ -1222,6 +1242,217 @@ def real_client(advert, advert_dump, resize):
     return run
 
 
+# ----------------------------------------------------------------------
+# Behind a load balancer: the PROXY protocol's header names the caller.
+
+# 203.0.113.7 port 50211 to 192.0.2.1 port 23, in each version.
+PROXY_V1 = b"PROXY TCP4 203.0.113.7 192.0.2.1 50211 23\r\n"
+PROXY_V2 = (b"\r\n\r\n\0\r\nQUIT\n\x21\x11\x00\x0c" + bytes([203, 0, 113, 7, 192, 0, 2, 1]) +
+            struct.pack("!HH", 50211, 23))
+PROXIED = ["--proxy-protocol"]
+
+
+def named_by_the_header(header):
+    """The balancer's header first: the caller it names is the one logged,
+    and the call goes on as any other."""
+    def body(c):
+        c.send(header)
+        line = key_ends_it(c)
+        check(line.startswith("advert: 203.0.113.7 port 50211 ("), "the log line: %s" % line)
+        closing_lines(c, CLOSING_UTF8)
+    return body
+
+
+def refused(first, why, hang_up=False):
+    """A connection whose first bytes are `first`: refused with one line
+    saying `why`, closed without a byte sent (within the header's limit,
+    where nothing more comes)."""
+    def body(c):
+        begun = time.monotonic()
+        if first:
+            c.send(first)
+        if hang_up:
+            c.sent()
+            c.sock.shutdown(socket.SHUT_WR)
+        line = c.ended(PROXY_HEADER_LIMIT + MARGIN, " refused: ", begun)
+        check(why in line, "the log line does not say %r: %s" % (why, line))
+        check(c.closed.wait(MARGIN), "the connection stayed open")
+        check(c.stream.received == 0, "the advert sent %d bytes" % c.stream.received)
+    return body
+
+
+def stopped_waiting_for_the_header(c):
+    """SIGTERM while the header is awaited ends it then, not at the
+    header's limit."""
+    time.sleep(0.5)
+    c.proc.send_signal(signal.SIGTERM)
+    line = c.ended(PROXY_HEADER_LIMIT - 1, " refused: ")
+    check("stopped before its PROXY protocol header came" in line, "the log line: %s" % line)
+    check(c.closed.wait(MARGIN), "the connection stayed open")
+
+
+def header_is_the_callers(c):
+    """Without --proxy-protocol a header is only what the caller typed:
+    keys (the first of which ends the advert), and the caller is the
+    connection's own far end."""
+    c.send(PROXY_V1)
+    line = c.ended(SETTLE_LIMIT + 2 * ANSWER_LIMIT + MARGIN, "ended by a key")
+    check(line.startswith("advert: 127.0.0.1 port %d (" % c.sock.getsockname()[1]),
+          "the log line: %s" % line)
+
+
+# The header's own limit (frontends/telnet/proxy_header.h).
+PROXY_HEADER_LIMIT = 5
+
+
+def free_port():
+    probe = socket.socket()
+    probe.bind(("127.0.0.1", 0))
+    port = probe.getsockname()[1]
+    probe.close()
+    return port
+
+
+def listening(port):
+    """Whether something listens on 127.0.0.1 at `port`: asked of the
+    kernel, since a connection to try it would be a caller."""
+    wanted = "0100007F:%04X" % port
+    with open("/proc/net/tcp") as f:
+        return any(line.split()[1] == wanted and line.split()[3] == "0A"
+                   for line in f.readlines()[1:])
+
+
+def plain_caller(port, source):
+    """A caller from `source` that speaks no telnet: the picture, a key,
+    the closing lines, the connection closed; its own port."""
+    s = socket.socket()
+    try:
+        s.bind((source, 0))
+        s.connect(("127.0.0.1", port))
+        s.settimeout(HANG)
+        data = b""
+        while UPPER_HALF_UTF8 not in data:
+            chunk = s.recv(65536)
+            check(chunk, "%s: no picture (%d bytes came)" % (source, len(data)))
+            data += chunk
+        s.sendall(b"x")
+        while True:
+            chunk = s.recv(65536)
+            if not chunk:
+                break
+            data += chunk
+        check(CLOSING_UTF8 in data, "%s: no closing lines" % source)
+        return s.getsockname()[1]
+    finally:
+        s.close()
+
+
+def behind_haproxy(advert):
+    """Debian's haproxy on loopback in front of two systemd-socket-activate
+    listeners, the one sent version 1 of the header, the other version 2:
+    callers from four addresses spread over both, each logged there by its
+    own address and port."""
+    def run():
+        for tool in ("haproxy", "systemd-socket-activate"):
+            if shutil.which(tool) is None:
+                raise Skip("%s is not installed" % tool)
+        servers = []
+        work = tempfile.mkdtemp(prefix="advert-haproxy-")
+        balancer = None
+        try:
+            servers = [Server(advert, PROXIED), Server(advert, PROXIED)]
+            port = free_port()
+            config = os.path.join(work, "haproxy.cfg")
+            with open(config, "w") as f:
+                f.write("defaults\n  mode tcp\n  timeout connect 5s\n"
+                        "  timeout client 60s\n  timeout server 60s\n"
+                        "frontend board\n  bind 127.0.0.1:%d\n  default_backend adverts\n"
+                        "backend adverts\n  balance roundrobin\n"
+                        "  server one 127.0.0.1:%d send-proxy\n"
+                        "  server two 127.0.0.1:%d send-proxy-v2\n" % (
+                            port, servers[0].port, servers[1].port))
+            balancer = subprocess.Popen(["haproxy", "-db", "-f", config],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+            check(wait_until(lambda: listening(port) or balancer.poll() is not None, HANG)
+                  and balancer.poll() is None, "haproxy did not listen: %s" % (
+                      balancer.stderr.read().decode(errors="replace")
+                      if balancer.poll() is not None else "in %d s" % HANG))
+            sources = ["127.0.0.%d" % n for n in range(2, 6)]
+            callers = {}
+            threads = []
+            failures = []
+
+            def call(source):
+                try:
+                    callers[source] = plain_caller(port, source)
+                except Exception as e:  # noqa: BLE001 - reported below
+                    failures.append("%s: %s" % (source, e))
+            for source in sources:
+                threads.append(threading.Thread(target=call, args=(source,)))
+                threads[-1].start()
+                time.sleep(0.2)  # in order, so that round robin deals them out
+            for t in threads:
+                t.join(HANG)
+            check(not failures, "; ".join(failures))
+            logged = []
+            for server in servers:
+                check(wait_until(lambda: server.text().count("died with code") >= 2, MARGIN),
+                      "the listener's log:\n%s" % server.text())
+                ours = [line for line in server.text().splitlines()
+                        if line.startswith("advert")]
+                check(len(ours) == 2, "two callers each way, but this listener logged:\n%s" %
+                      "\n".join(ours))
+                logged += ours
+                if os.environ.get("TELNET_TESTS_LOG"):
+                    print("  listener on port %d:\n    %s" % (server.port, "\n    ".join(ours)))
+            for source, caller_port in callers.items():
+                named = [line for line in logged
+                         if line.startswith("advert: %s port %d (" % (source, caller_port))]
+                check(len(named) == 1 and "ended by a key" in named[0],
+                      "%s port %d is not logged once as itself:\n%s" % (
+                          source, caller_port, "\n".join(logged)))
+        finally:
+            if balancer and balancer.poll() is None:
+                balancer.terminate()
+                balancer.wait(timeout=10)
+            for server in servers:
+                server.stop()
+            shutil.rmtree(work, ignore_errors=True)
+    return run
+
+
+def balancer_table(advert):
+    row = lambda body, **kw: caller_row(advert, body, **kw)  # noqa: E731
+    return [
+        ("haproxy in front of two listeners, v1 and v2: each caller logged as itself",
+         behind_haproxy(advert)),
+        ("a v1 header: the caller it names is logged", row(named_by_the_header(PROXY_V1),
+                                                           args=PROXIED)),
+        ("a v2 header: the caller it names is logged", row(named_by_the_header(PROXY_V2),
+                                                           args=PROXIED)),
+        ("no header, a telnet client's bytes: refused",
+         row(refused(command_bytes(WILL, TTYPE), "no PROXY protocol header"), args=PROXIED,
+             telnet=False)),
+        ("a malformed v1 header: refused",
+         row(refused(b"PROXY TCP4 203.0.113.7 192.0.2.1\r\n", "two addresses and ports"),
+             args=PROXIED, telnet=False)),
+        ("a v2 header with a wrong signature: refused",
+         row(refused(PROXY_V2.replace(b"QUIT", b"QUIZ"), "no PROXY protocol header"),
+             args=PROXIED, telnet=False)),
+        ("a header cut short, then nothing: refused at the limit",
+         row(refused(PROXY_V2[:20], "not whole within"), args=PROXIED, telnet=False)),
+        ("a header cut short, then gone: refused",
+         row(refused(PROXY_V1[:20], "ended before its PROXY protocol header", hang_up=True),
+             args=PROXIED, telnet=False)),
+        ("nothing at all: refused at the limit",
+         row(refused(b"", "no PROXY protocol header within"), args=PROXIED, telnet=False)),
+        ("SIGTERM while the header is awaited: refused at once",
+         row(stopped_waiting_for_the_header, args=PROXIED, telnet=False)),
+        ("without --proxy-protocol a header is the caller's own bytes",
+         row(header_is_the_callers)),
+    ]
+
+
 def main(argv):
     advert, advert_dump, table = argv[1:4]
     if table == "real_client":
@@ -1233,8 +1464,11 @@ def main(argv):
         cases = scripted_table(advert)
     elif table == "faults":
         cases = fault_table(advert)
+    elif table == "balancer":
+        cases = balancer_table(advert)
     else:
-        print("telnet_tests.py: no table %r (real_client, scripted_client, faults)" % table)
+        print("telnet_tests.py: no table %r (real_client, scripted_client, faults, balancer)" %
+              table)
         return 2
     return run_table(cases, argv[4:])
 
