@@ -12,6 +12,7 @@
 
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -53,6 +54,15 @@ class TerminalInput {
   void ExpectCursorReport() { ++cursorReportsDue_; }
   int CursorReportsDue() const { return cursorReportsDue_; }
 
+  // Answers to questions just asked are on their way until `until` (as
+  // long as the asker waits for them): meanwhile an escape that may begin
+  // one is held apart from keys, however long the pause after it, until
+  // it is whole or `until` has passed. (A lone Esc typed meanwhile is
+  // late by as much: the next answer's escape shows it was a key.)
+  void AwaitAnswers(Moment until) { awaitedUntil_ = std::max(awaitedUntil_, until); }
+  // Every answer awaited came: pauses tell keys again.
+  void AnswersCame() { awaitedUntil_ = Moment{0}; }
+
   // Takes bytes that arrived at `now`. Bytes of keys go to `keys`, each
   // key whole (the Esc key as ESC ESC), so a key reader can take them as
   // they come; whole replies go to `replies`.
@@ -62,17 +72,25 @@ class TerminalInput {
   // key after all, or a reply given up.
   void Wait(Moment now, std::string& keys);
 
-  // True while bytes are held back.
-  bool Holding() const { return !held_.empty(); }
+  // True while bytes are held back, or the rest of an overlong reply is
+  // being dropped.
+  bool Holding() const { return !held_.empty() || dropping_ != Dropping::kNothing; }
   // The pause after which a held escape is a key: the shortest, or twice
   // the longest gap seen inside one sequence, within the longest.
   Moment Pause() const;
 
  private:
+  // What of an overlong reply is still to be dropped, up to its end.
+  enum class Dropping { kNothing, kString, kControlSequence };
+
   void Take(std::string& keys, std::vector<TerminalReply>& replies);
+  // Drops what `held_` has of the overlong reply; how much that was.
+  size_t DropRest();
 
   std::string held_;
   Moment lastByte_{0};
   Moment longestGap_{0};
   int cursorReportsDue_ = 0;
+  Moment awaitedUntil_{0};
+  Dropping dropping_ = Dropping::kNothing;
 };
