@@ -320,6 +320,22 @@ TEST(TerminalInput, AnAwaitedAnswerIsNoKeyHoweverLongItsPauses) {
   }
 }
 
+TEST(TerminalInput, AnEscapeIsHeldOnlyForTheAnswersAwaitedWhenItCame) {
+  // A terminal that stopped answering: each question, 5 s after the last,
+  // goes unanswered, and the Esc key typed meanwhile must still come.
+  TerminalInput input;
+  std::string keys;
+  std::vector<TerminalReply> replies;
+  input.AwaitAnswers(std::chrono::seconds(5));
+  const uint8_t escape = 0x1B;
+  input.Feed(&escape, 1, std::chrono::seconds(1), keys, replies);
+  input.Wait(milliseconds(4999), keys);
+  EXPECT_EQ(keys, "") << "it may yet be an answer's first byte";
+  input.AwaitAnswers(std::chrono::seconds(10));  // the next question
+  input.Wait(std::chrono::seconds(5), keys);
+  EXPECT_EQ(keys, "\033\033");
+}
+
 TEST(TerminalInput, AnEscapeIsHeldForThePauseAndNoLonger) {
   TerminalInput input;
   std::string keys;

@@ -193,11 +193,18 @@ void TerminalInput::Feed(const uint8_t* bytes, size_t count, Moment now, std::st
     longestGap_ = std::max(longestGap_, now - lastByte_);
   }
   lastByte_ = now;
+  const bool holding = Holding();
   held_.append(reinterpret_cast<const char*>(bytes), count);
-  Take(keys, replies);
+  const size_t taken = Take(keys, replies);
+  if (Holding() && (!holding || (dropping_ == Dropping::kNothing && taken > 0))) {
+    // What is held began in these bytes: it is held for the answers
+    // awaited now, never for those of questions asked later, so that a
+    // terminal that has stopped answering still gets its Esc key.
+    heldFor_ = awaitedUntil_;
+  }
 }
 
-void TerminalInput::Take(std::string& keys, std::vector<TerminalReply>& replies) {
+size_t TerminalInput::Take(std::string& keys, std::vector<TerminalReply>& replies) {
   const std::string_view text = held_;
   size_t at = DropRest();
   while (at < text.size() && dropping_ == Dropping::kNothing) {
@@ -234,6 +241,7 @@ void TerminalInput::Take(std::string& keys, std::vector<TerminalReply>& replies)
     }
   }
   held_.erase(0, at);
+  return at;
 }
 
 size_t TerminalInput::DropRest() {
@@ -264,7 +272,7 @@ size_t TerminalInput::DropRest() {
 
 void TerminalInput::Wait(Moment now, std::string& keys) {
   const Moment silence = now - lastByte_;
-  const bool awaited = now < awaitedUntil_;
+  const bool awaited = now < std::min(awaitedUntil_, heldFor_);
   if (dropping_ != Dropping::kNothing) {
     if (silence >= kReplyGivenUp && !awaited) {
       dropping_ = Dropping::kNothing;  // its end never came

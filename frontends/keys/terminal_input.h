@@ -5,7 +5,11 @@
 // reply may be cut between reads anywhere and arrive late, and a key's
 // escape sequence begins as a reply's does: bytes that may still become
 // a reply are held back until they are whole or a pause too long for one
-// sequence shows they were a key (a lone ESC is the Esc key).
+// sequence shows they were a key (a lone ESC is the Esc key). While
+// answers are awaited, what may begin one is held however long the pause:
+// a slow link may cut a reply anywhere, even after its first byte. A
+// reply too long to be one is dropped up to its final byte, never taken
+// for keys.
 //
 // Bytes and moments only, no descriptors: any front end that reads a
 // terminal (a local one, a network line) feeds it what it read and when.
@@ -57,8 +61,9 @@ class TerminalInput {
   // Answers to questions just asked are on their way until `until` (as
   // long as the asker waits for them): meanwhile an escape that may begin
   // one is held apart from keys, however long the pause after it, until
-  // it is whole or `until` has passed. (A lone Esc typed meanwhile is
-  // late by as much: the next answer's escape shows it was a key.)
+  // it is whole or `until` has passed, however many questions are asked
+  // after it. (A lone Esc typed meanwhile is late by as much, or until
+  // the next answer's escape shows it was a key.)
   void AwaitAnswers(Moment until) { awaitedUntil_ = std::max(awaitedUntil_, until); }
   // Every answer awaited came: pauses tell keys again.
   void AnswersCame() { awaitedUntil_ = Moment{0}; }
@@ -83,7 +88,8 @@ class TerminalInput {
   // What of an overlong reply is still to be dropped, up to its end.
   enum class Dropping { kNothing, kString, kControlSequence };
 
-  void Take(std::string& keys, std::vector<TerminalReply>& replies);
+  // Takes what is whole in `held_`; how many bytes of it that was.
+  size_t Take(std::string& keys, std::vector<TerminalReply>& replies);
   // Drops what `held_` has of the overlong reply; how much that was.
   size_t DropRest();
 
@@ -92,5 +98,6 @@ class TerminalInput {
   Moment longestGap_{0};
   int cursorReportsDue_ = 0;
   Moment awaitedUntil_{0};
+  Moment heldFor_{0};  // the wait for answers when what is held began
   Dropping dropping_ = Dropping::kNothing;
 };
