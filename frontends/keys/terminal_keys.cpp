@@ -208,9 +208,9 @@ size_t SequenceEnd(std::string_view text, size_t at) {
   return end;
 }
 
-// The number a sequence's parameters begin with (what atoi reads, without
-// its overflow), 0 where there is none: past the largest a key has, the
-// same number of no key.
+// The number a sequence's parameters begin with, 0 where there is none;
+// any past the largest a key has is read as one that no key has, rather
+// than overflowing into a key's.
 int LeadingNumber(std::string_view parameters) {
   constexpr int kBeyondEveryKey = 1000;
   int number = 0;
