@@ -87,6 +87,8 @@ TEST(CellLayout, ACellsSizeTheTerminalToldOrTheUsualOne) {
       {"more than four times as tall", 4, 17, true, {1, 2, 2}},
       {"square", 8, 8, true, {8, 8, 2}},
       {"no half blocks: one pixel row a cell", 6, 13, false, {6, 13, 1}},
+      {"larger than any font draws", 1100, 2200, true, {1, 2, 2}},
+      {"a size that overflows four times its width", 1500000000, 1600000000, true, {1, 2, 2}},
   };
   for (const Case& c : cases) {
     const CellShape s = ShapeOfCells(c.width, c.height, c.halfBlocks);

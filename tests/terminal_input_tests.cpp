@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -27,11 +28,16 @@ struct Heard {
 };
 
 // Feeds `chunks` in order, looking at the time every millisecond between
-// them as a reader that polls would, and for a second after the last.
-Heard Hear(const std::vector<Chunk>& chunks, int cursorReportsDue = 0) {
+// them as a reader that polls would, and for two seconds after the last;
+// answers awaited until `awaitedUntil`, if any.
+Heard Hear(const std::vector<Chunk>& chunks, int cursorReportsDue = 0,
+           Moment awaitedUntil = Moment{0}) {
   TerminalInput input;
   for (int i = 0; i < cursorReportsDue; ++i) {
     input.ExpectCursorReport();
+  }
+  if (awaitedUntil > Moment{0}) {
+    input.AwaitAnswers(awaitedUntil);
   }
   Heard heard;
   Moment now{0};
@@ -179,6 +185,155 @@ TEST(TerminalInput, KeysThatBeginAsARepliesDo) {
     EXPECT_EQ(heard.keys, c.keys);
     EXPECT_EQ(heard.replies.size(), c.replies);
   }
+}
+
+// Replies no terminal should send, or none asked for now: nothing of them
+// is a key, whatever length.
+std::string Overlong(const std::string& begin, const std::string& end, char filler = 'x') {
+  return begin + std::string(5000, filler) + end;
+}
+
+// `bytes` in reads of `size`, a millisecond apart, from `from`.
+std::vector<Chunk> InReads(const std::string& bytes, size_t size, Moment from = Moment{0}) {
+  std::vector<Chunk> chunks;
+  for (size_t at = 0; at < bytes.size(); at += size) {
+    chunks.push_back({from + milliseconds(static_cast<int>(at / size)), bytes.substr(at, size)});
+  }
+  return chunks;
+}
+
+TEST(TerminalInput, AnAwaitedAnswerIsNoKeyHoweverLongItsPauses) {
+  const std::string esc = "\033\033";
+  const Moment awaited = std::chrono::seconds(5);  // as long as the pacer waits
+  std::string start;
+  std::vector<TerminalReplyKind> startKinds;
+  for (const Reply& reply : kReplies) {
+    start += reply.bytes;
+    startKinds.push_back(reply.kind);
+  }
+  const std::string version = Overlong("\033P>|", "\033\\");
+  std::vector<Chunk> overlongThenAttributes = InReads(version + "\033[?64;1c", 1024);
+  std::vector<Chunk> overlongCutInItsEnd = InReads(version.substr(0, version.size() - 1), 1024);
+  overlongCutInItsEnd.push_back({milliseconds(300), "\\a"});
+  std::vector<Chunk> overlongNeverEnded = InReads(Overlong("\033P>|", ""), 1024);
+  overlongNeverEnded.push_back({std::chrono::seconds(7), "a"});
+  struct Case {
+    const char* name;
+    std::vector<Chunk> chunks;
+    std::string keys;
+    std::vector<TerminalReplyKind> replies;
+    int cursorReportsDue = 0;
+    Moment awaitedUntil = Moment{0};
+  } cases[] = {
+      {"a cursor report cut after its escape by 0.3 s",
+       {{Moment{0}, "\033"}, {milliseconds(300), "[1;2R"}},
+       "",
+       {TerminalReplyKind::kCursorPosition},
+       1,
+       awaited},
+      {"a cursor report cut after its escape by 1.2 s",
+       {{Moment{0}, "\033"}, {milliseconds(1200), "[1;2R"}},
+       "",
+       {TerminalReplyKind::kCursorPosition},
+       1,
+       awaited},
+      {"a cursor report cut after its row by 1.2 s",
+       {{Moment{0}, "\033[1"}, {milliseconds(1200), ";2R"}},
+       "",
+       {TerminalReplyKind::kCursorPosition},
+       1,
+       awaited},
+      {"the version cut inside by 1.2 s",
+       {{Moment{0}, "\033P>|XTe"}, {milliseconds(1200), "rm(379)\033\\"}},
+       "",
+       {TerminalReplyKind::kVersion},
+       0,
+       awaited},
+      {"the answers of the start cut after their first escape by 1.2 s",
+       {{Moment{0}, start.substr(0, 1)}, {milliseconds(1200), start.substr(1)}},
+       "",
+       startKinds,
+       2,
+       awaited},
+      {"Esc while an answer is awaited: a key once the answer shows it",
+       {{Moment{0}, "\033"}, {std::chrono::seconds(2), "\033[1;2R"}},
+       esc,
+       {TerminalReplyKind::kCursorPosition},
+       1,
+       awaited},
+      {"a lone escape after the wait ended is the Esc key",
+       {{Moment{0}, "\033"}},
+       esc,
+       {},
+       1,
+       milliseconds(1000)},
+      {"Alt+] and 1 typed: cut by the next answer's escape, which is read whole",
+       {{Moment{0}, "\033]1"}, {milliseconds(200), "\033[1;2R"}, {milliseconds(400), "a"}},
+       "a",
+       {TerminalReplyKind::kOther, TerminalReplyKind::kCursorPosition},
+       1,
+       awaited},
+      {"Alt+P and 1 typed with no answer awaited, then a reply",
+       {{Moment{0}, "\033P1"}, {milliseconds(200), "\033[?64;1c"}},
+       "",
+       {TerminalReplyKind::kOther, TerminalReplyKind::kDeviceAttributes}},
+      {"a version of 5000 bytes in reads of 1024, then the device attributes",
+       overlongThenAttributes,
+       "",
+       {TerminalReplyKind::kDeviceAttributes},
+       0,
+       awaited},
+      {"a version of 5000 bytes unasked", InReads(version + "a", 1024), "a", {}},
+      {"a version of 5000 bytes whose end is cut between its two bytes",
+       overlongCutInItsEnd,
+       "a",
+       {},
+       0,
+       awaited},
+      {"a version of 5000 bytes ended by BEL",
+       InReads(Overlong("\033P>|", "\a") + "a", 256),
+       "a",
+       {}},
+      {"a version of 5000 bytes that never ends: let go after the wait",
+       overlongNeverEnded,
+       "a",
+       {},
+       0,
+       awaited},
+      {"a palette entry of 5000 bytes cut by the next reply",
+       InReads(Overlong("\033]4;1;", "") + "\033[?64;1c", 512),
+       "",
+       {TerminalReplyKind::kDeviceAttributes}},
+      {"device attributes of 5000 bytes, dropped to their final byte",
+       InReads(Overlong("\033[?", "c", '1') + "a", 1024),
+       "a",
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Heard heard = Hear(c.chunks, c.cursorReportsDue, c.awaitedUntil);
+    EXPECT_EQ(heard.keys, c.keys);
+    EXPECT_EQ(heard.replies.size(), c.replies.size());
+    for (size_t i = 0; i < std::min(c.replies.size(), heard.replies.size()); ++i) {
+      EXPECT_EQ(heard.replies[i].kind, c.replies[i]) << "reply " << i;
+    }
+  }
+}
+
+TEST(TerminalInput, AnEscapeIsHeldOnlyForTheAnswersAwaitedWhenItCame) {
+  // A terminal that stopped answering: each question, 5 s after the last,
+  // goes unanswered, and the Esc key typed meanwhile must still come.
+  TerminalInput input;
+  std::string keys;
+  std::vector<TerminalReply> replies;
+  input.AwaitAnswers(std::chrono::seconds(5));
+  const uint8_t escape = 0x1B;
+  input.Feed(&escape, 1, std::chrono::seconds(1), keys, replies);
+  input.Wait(milliseconds(4999), keys);
+  EXPECT_EQ(keys, "") << "it may yet be an answer's first byte";
+  input.AwaitAnswers(std::chrono::seconds(10));  // the next question
+  input.Wait(std::chrono::seconds(5), keys);
+  EXPECT_EQ(keys, "\033\033");
 }
 
 TEST(TerminalInput, AnEscapeIsHeldForThePauseAndNoLonger) {

@@ -56,6 +56,7 @@ TEST(TerminalKeys, BytesAndSequencesBecomeThePcsKeystrokes) {
       {"F5", "\x1b[15~", {{0x3F, 0x00}}},
       {"F12", "\x1b[24~", {{0x86, 0x00}}},
       {"an unknown sequence is still a key", "\x1b[99~", {{0x01, 0x1B}}},
+      {"a number past an int's, no F5 by overflow", "\x1b[4294967311~", {{0x01, 0x1B}}},
       // rxvt-unicode's modifiers, as its manual's "Key Codes" gives them.
       {"rxvt-unicode Shift+Home", "\x1b[7$", {{0x47, 0xE0}}},
       {"rxvt-unicode Shift+End", "\x1b[8$", {{0x4F, 0xE0}}},

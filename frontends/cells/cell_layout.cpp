@@ -18,7 +18,8 @@ constexpr int kTallestCell = 4;
 CellShape ShapeOfCells(int width, int height, bool halfBlocks) {
   CellShape shape;
   shape.pixelRows = halfBlocks ? 2 : 1;
-  if (width > 0 && height >= width && height <= kTallestCell * width) {
+  if (width > 0 && height >= width && height <= kLargestCellPixels &&
+      height <= kTallestCell * width) {
     shape.width = width;
     shape.height = height;
   }

@@ -20,6 +20,10 @@ struct CellShape {
   int pixelRows = 2;          // of the picture in each cell: 2 (half blocks) or 1
 };
 
+// No font draws a cell larger than this on a side, in pixels; a size
+// beyond it is a mistake in what was told.
+constexpr int kLargestCellPixels = 1024;
+
 // The shape of `width` x `height` pixel cells, or the usual one where
 // those are unknown (0) or unlikely for a terminal's cell.
 CellShape ShapeOfCells(int width, int height, bool halfBlocks);

@@ -70,7 +70,7 @@ class TerminalShell final : public LiveShell {
       const std::string rest = pacer_.RestOfSlice(TerminalNow());
       terminal_.WriteWhole(rest.data(), rest.size());
       if (!asked && pacer_.AnswerDue()) {
-        input_.ExpectCursorReport();
+        Asked(TerminalNow());
       }
       terminal_.AnswerDue(pacer_.AnswerDue());
       AwaitAnswer();
@@ -151,8 +151,9 @@ class TerminalShell final : public LiveShell {
         return false;
       }
       if (n > 0) {
-        if (pacer_.Sent(static_cast<size_t>(n), TerminalNow())) {
-          input_.ExpectCursorReport();
+        const TerminalInput::Moment sent = TerminalNow();
+        if (pacer_.Sent(static_cast<size_t>(n), sent)) {
+          Asked(sent);
           terminal_.AnswerDue(true);
         }
         continue;
@@ -161,6 +162,13 @@ class TerminalShell final : public LiveShell {
         return true;  // the rest in a later retrace
       }
     }
+  }
+
+  // The question at a slice's end went at `now`: its answer is awaited as
+  // long as the pacer waits for it, and kept apart from keys meanwhile.
+  void Asked(TerminalInput::Moment now) {
+    input_.ExpectCursorReport();
+    input_.AwaitAnswers(now + PicturePacer::kAnswerPatience);
   }
 
   // What the terminal sent: keys kept for the machine, answers taken.
@@ -176,11 +184,19 @@ class TerminalShell final : public LiveShell {
     input_.Feed(input, static_cast<size_t>(n), now, typed_, replies_);
     input_.Wait(now, typed_);
     for (const TerminalReply& reply : replies_) {
+      // Answers come in the order asked: the pacer's, or the device
+      // attributes that end those of the start, are the last on their way.
+      bool last = false;
       if (reply.kind == TerminalReplyKind::kCursorPosition) {
+        last = pacer_.AnswerDue();
         pacer_.Answered(now);
         terminal_.AnswerDue(pacer_.AnswerDue());
       } else if (reply.kind == TerminalReplyKind::kDeviceAttributes) {
         pacer_.StartAsking();  // it answers after all, only late
+        last = !pacer_.AnswerDue();
+      }
+      if (last) {
+        input_.AnswersCame();
       }
     }
     return true;

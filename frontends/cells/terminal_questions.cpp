@@ -1,5 +1,6 @@
 #include "frontends/cells/terminal_questions.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iterator>
@@ -15,8 +16,46 @@ namespace {
 // place after it.
 constexpr char kEncodingQuestion[] = "\033[H\xC3\xA9\033[6n";
 constexpr char kCursorInSecondColumn[] = "1;2";
+// Answers later than the wait for them at the start (a slow link, a busy
+// terminal) are still answers, not keys: for this long after the
+// questions, what may begin one is held until it is whole, as the
+// pictures' own questions are waited for.
+constexpr auto kLateAnswers = std::chrono::seconds(5);
 
-void Take(const TerminalReply& reply, TerminalAnswers& answers) {
+// The wait for answers asked at `asked`, at most `timeoutMs`; what comes
+// meanwhile and for kLateAnswers is held apart from keys.
+TerminalInput::Moment AwaitAnswers(TerminalInput& input, TerminalInput::Moment asked,
+                                   int timeoutMs) {
+  const auto deadline = asked + std::chrono::milliseconds(timeoutMs);
+  input.AwaitAnswers(std::max<TerminalInput::Moment>(deadline, asked + kLateAnswers));
+  return deadline;
+}
+
+// The cell's size from a window report's parameters, "6;height;width",
+// each side within what a cell can be; false for any other report.
+bool CellSizeOf(std::string_view report, int& width, int& height) {
+  constexpr std::string_view kCellSize = "6;";
+  if (!report.starts_with(kCellSize)) {
+    return false;
+  }
+  report.remove_prefix(kCellSize.size());
+  const size_t semicolon = report.find(';');
+  if (semicolon == std::string_view::npos) {
+    return false;
+  }
+  const auto h = ParseWholeNumber(report.substr(0, semicolon), kLargestCellPixels);
+  const auto w = ParseWholeNumber(report.substr(semicolon + 1), kLargestCellPixels);
+  if (!h || !w || *h == 0 || *w == 0) {
+    return false;
+  }
+  width = static_cast<int>(*w);
+  height = static_cast<int>(*h);
+  return true;
+}
+
+}  // namespace
+
+void TakeAnswer(const TerminalReply& reply, TerminalAnswers& answers) {
   switch (reply.kind) {
     case TerminalReplyKind::kVersion:
       answers.version = reply.body;
@@ -39,12 +78,9 @@ void Take(const TerminalReply& reply, TerminalAnswers& answers) {
       answers.paletteAnswered = true;
       break;
     case TerminalReplyKind::kWindowReport: {
-      // 6 ; height ; width: a cell's size in pixels, where the link did
-      // not give it.
-      int height = 0, width = 0;
-      if (answers.cellWidth == 0 &&
-          std::sscanf(reply.body.c_str(), "6;%d;%d", &height, &width) == 2 && height > 0 &&
-          width > 0) {
+      // A cell's size in pixels, where the link did not give it.
+      int width = 0, height = 0;
+      if (answers.cellWidth == 0 && CellSizeOf(reply.body, width, height)) {
         answers.cellWidth = width;
         answers.cellHeight = height;
       }
@@ -58,6 +94,8 @@ void Take(const TerminalReply& reply, TerminalAnswers& answers) {
       break;
   }
 }
+
+namespace {
 
 // Reads what the terminal sends until `deadline`, each piece through
 // `input`; false once the deadline has passed or the terminal is gone. A
@@ -129,13 +167,16 @@ TerminalAnswers AskTerminal(TerminalLink& link, TerminalInput& input, int timeou
   questions += "\033[16t";
   questions += "\033[c";
   link.WriteWhole(questions.data(), questions.size());
+  const auto deadline = AwaitAnswers(input, TerminalNow(), timeoutMs);
   link.CellPixels(answers.cellWidth, answers.cellHeight);
   std::vector<TerminalReply> replies;
-  const auto deadline = TerminalNow() + std::chrono::milliseconds(timeoutMs);
   while (!answers.answered && ReadAnswers(link, input, deadline, keys, replies)) {
     for (const TerminalReply& reply : replies) {
-      Take(reply, answers);
+      TakeAnswer(reply, answers);
     }
+  }
+  if (answers.answered) {
+    input.AnswersCame();  // the device attributes, asked last, answered last
   }
   return answers;
 }
@@ -152,11 +193,11 @@ void AskPalette(TerminalLink& link, TerminalInput& input, int timeoutMs, std::st
   }
   questions += "\033[c";
   link.WriteWhole(questions.data(), questions.size());
+  const auto deadline = AwaitAnswers(input, TerminalNow(), timeoutMs);
   std::string told[kPaletteEntries];
   std::string toldDefault[std::size(kDefaultColors)];
   bool done = false;
   std::vector<TerminalReply> replies;
-  const auto deadline = TerminalNow() + std::chrono::milliseconds(timeoutMs);
   while (!done && ReadAnswers(link, input, deadline, keys, replies)) {
     for (const TerminalReply& reply : replies) {
       done = done || reply.kind == TerminalReplyKind::kDeviceAttributes;
@@ -175,6 +216,9 @@ void AskPalette(TerminalLink& link, TerminalInput& input, int timeoutMs, std::st
         told[*index] = reply.body.substr(semicolon + 1);
       }
     }
+  }
+  if (done) {
+    input.AnswersCame();
   }
   std::string back;
   std::string untold;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "display/display.h"
+#include "frontends/cells/cell_layout.h"
 #include "frontends/cells/terminal_link.h"
 #include "frontends/keys/terminal_input.h"
 
@@ -36,6 +37,11 @@ struct TerminalAnswers {
   int cellWidth = 0;             // a cell's size in pixels; 0 when unknown
   int cellHeight = 0;
 };
+
+// What one answer says, taken into `answers`: every number in it read
+// within what it can mean (a cell's size within kLargestCellPixels), as
+// anything may come down the line.
+void TakeAnswer(const TerminalReply& reply, TerminalAnswers& answers);
 
 // Asks the terminal what it is (XTVERSION, mode 2026, device attributes)
 // and, with `askEncoding`, whether it decodes UTF-8; waits for the

@@ -99,7 +99,11 @@ Reading ReadCsi(std::string_view text, int cursorReportsDue) {
 }
 
 // A string that runs to ST (ESC \) or BEL: a DCS or an OSC, from `from`.
-// Its length, 0 while unfinished; the body ends at `bodyEnd`.
+// Its length, 0 while unfinished; the body ends at `bodyEnd`. Any other
+// escape ends it too, as a terminal takes one, and begins what follows: a
+// string typed (Alt+] and a digit) that never ends is cut there, and the
+// next reply is read whole. An escape that another follows is the end
+// alone, which is how rxvt-unicode ends its answers.
 size_t StringEnd(std::string_view text, size_t from, size_t& bodyEnd) {
   for (size_t at = from; at < text.size(); ++at) {
     if (text[at] == kBell) {
@@ -111,9 +115,10 @@ size_t StringEnd(std::string_view text, size_t from, size_t& bodyEnd) {
         return 0;
       }
       bodyEnd = at;
-      // ST; or an escape alone, which is how rxvt-unicode ends its
-      // answers.
-      return text[at + 1] == '\\' ? at + 2 : at + 1;
+      if (text[at + 1] == '\\') {
+        return at + 2;
+      }
+      return text[at + 1] == kEscape ? at + 1 : at;
     }
   }
   return 0;
@@ -188,14 +193,21 @@ void TerminalInput::Feed(const uint8_t* bytes, size_t count, Moment now, std::st
     longestGap_ = std::max(longestGap_, now - lastByte_);
   }
   lastByte_ = now;
+  const bool holding = Holding();
   held_.append(reinterpret_cast<const char*>(bytes), count);
-  Take(keys, replies);
+  const size_t taken = Take(keys, replies);
+  if (Holding() && (!holding || (dropping_ == Dropping::kNothing && taken > 0))) {
+    // What is held began in these bytes: it is held for the answers
+    // awaited now, never for those of questions asked later, so that a
+    // terminal that has stopped answering still gets its Esc key.
+    heldFor_ = awaitedUntil_;
+  }
 }
 
-void TerminalInput::Take(std::string& keys, std::vector<TerminalReply>& replies) {
+size_t TerminalInput::Take(std::string& keys, std::vector<TerminalReply>& replies) {
   const std::string_view text = held_;
-  size_t at = 0;
-  while (at < text.size()) {
+  size_t at = DropRest();
+  while (at < text.size() && dropping_ == Dropping::kNothing) {
     if (text[at] != kEscape) {
       const size_t next = std::min(text.find(kEscape, at), text.size());
       keys.append(text.substr(at, next - at));
@@ -205,7 +217,12 @@ void TerminalInput::Take(std::string& keys, std::vector<TerminalReply>& replies)
     const Reading r = ReadEscape(text.substr(at), cursorReportsDue_);
     if (r.verdict == Verdict::kUnfinished) {
       if (text.size() - at > kLongestReply) {
-        at = text.size();  // noise that never ended
+        // Noise, or a reply longer than any asked for: none of it is a
+        // key, up to its final byte, however long it goes on.
+        const bool string = text[at + 1] == 'P' || text[at + 1] == ']';
+        dropping_ = string ? Dropping::kString : Dropping::kControlSequence;
+        // An escape last may be the first half of the string's end.
+        at = string && text.back() == kEscape ? text.size() - 1 : text.size();
       }
       break;
     }
@@ -224,14 +241,53 @@ void TerminalInput::Take(std::string& keys, std::vector<TerminalReply>& replies)
     }
   }
   held_.erase(0, at);
+  return at;
+}
+
+size_t TerminalInput::DropRest() {
+  const std::string_view text = held_;
+  if (dropping_ == Dropping::kControlSequence) {
+    size_t at = 0;
+    while (at < text.size() && IsParameterOrIntermediate(text[at])) {
+      ++at;
+    }
+    if (at < text.size()) {
+      dropping_ = Dropping::kNothing;
+      at += IsFinal(text[at]) ? 1 : 0;
+    }
+    return at;
+  }
+  if (dropping_ == Dropping::kString) {
+    size_t bodyEnd = 0;
+    // From 0: the string's own beginning went long ago.
+    const size_t end = StringEnd(text, 0, bodyEnd);
+    if (end > 0 || (!text.empty() && text[0] == kEscape && text.size() > 1)) {
+      dropping_ = Dropping::kNothing;
+      return end;
+    }
+    return !text.empty() && text.back() == kEscape ? text.size() - 1 : text.size();
+  }
+  return 0;
 }
 
 void TerminalInput::Wait(Moment now, std::string& keys) {
+  const Moment silence = now - lastByte_;
+  const bool awaited = now < std::min(awaitedUntil_, heldFor_);
+  if (dropping_ != Dropping::kNothing) {
+    if (silence >= kReplyGivenUp && !awaited) {
+      dropping_ = Dropping::kNothing;  // its end never came
+      held_.clear();
+    }
+    return;
+  }
   if (held_.empty()) {
     return;
   }
   const Reading r = ReadEscape(held_, cursorReportsDue_);
-  const Moment silence = now - lastByte_;
+  // Only SS3 (ESC O) begins no answer.
+  if (awaited && !(held_.size() > 1 && held_[1] == 'O')) {
+    return;
+  }
   if (r.surelyReply) {
     if (silence >= kReplyGivenUp) {
       held_.clear();  // a reply whose rest never came: nobody typed it

@@ -5,13 +5,18 @@
 // reply may be cut between reads anywhere and arrive late, and a key's
 // escape sequence begins as a reply's does: bytes that may still become
 // a reply are held back until they are whole or a pause too long for one
-// sequence shows they were a key (a lone ESC is the Esc key).
+// sequence shows they were a key (a lone ESC is the Esc key). While
+// answers are awaited, what may begin one is held however long the pause:
+// a slow link may cut a reply anywhere, even after its first byte. A
+// reply too long to be one is dropped up to its final byte, never taken
+// for keys.
 //
 // Bytes and moments only, no descriptors: any front end that reads a
 // terminal (a local one, a network line) feeds it what it read and when.
 
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -53,6 +58,16 @@ class TerminalInput {
   void ExpectCursorReport() { ++cursorReportsDue_; }
   int CursorReportsDue() const { return cursorReportsDue_; }
 
+  // Answers to questions just asked are on their way until `until` (as
+  // long as the asker waits for them): meanwhile an escape that may begin
+  // one is held apart from keys, however long the pause after it, until
+  // it is whole or `until` has passed, however many questions are asked
+  // after it. (A lone Esc typed meanwhile is late by as much, or until
+  // the next answer's escape shows it was a key.)
+  void AwaitAnswers(Moment until) { awaitedUntil_ = std::max(awaitedUntil_, until); }
+  // Every answer awaited came: pauses tell keys again.
+  void AnswersCame() { awaitedUntil_ = Moment{0}; }
+
   // Takes bytes that arrived at `now`. Bytes of keys go to `keys`, each
   // key whole (the Esc key as ESC ESC), so a key reader can take them as
   // they come; whole replies go to `replies`.
@@ -62,17 +77,27 @@ class TerminalInput {
   // key after all, or a reply given up.
   void Wait(Moment now, std::string& keys);
 
-  // True while bytes are held back.
-  bool Holding() const { return !held_.empty(); }
+  // True while bytes are held back, or the rest of an overlong reply is
+  // being dropped.
+  bool Holding() const { return !held_.empty() || dropping_ != Dropping::kNothing; }
   // The pause after which a held escape is a key: the shortest, or twice
   // the longest gap seen inside one sequence, within the longest.
   Moment Pause() const;
 
  private:
-  void Take(std::string& keys, std::vector<TerminalReply>& replies);
+  // What of an overlong reply is still to be dropped, up to its end.
+  enum class Dropping { kNothing, kString, kControlSequence };
+
+  // Takes what is whole in `held_`; how many bytes of it that was.
+  size_t Take(std::string& keys, std::vector<TerminalReply>& replies);
+  // Drops what `held_` has of the overlong reply; how much that was.
+  size_t DropRest();
 
   std::string held_;
   Moment lastByte_{0};
   Moment longestGap_{0};
   int cursorReportsDue_ = 0;
+  Moment awaitedUntil_{0};
+  Moment heldFor_{0};  // the wait for answers when what is held began
+  Dropping dropping_ = Dropping::kNothing;
 };

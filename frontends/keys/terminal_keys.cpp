@@ -1,6 +1,6 @@
 #include "frontends/keys/terminal_keys.h"
 
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -208,6 +208,21 @@ size_t SequenceEnd(std::string_view text, size_t at) {
   return end;
 }
 
+// The number a sequence's parameters begin with, 0 where there is none;
+// any past the largest a key has is read as one that no key has, rather
+// than overflowing into a key's.
+int LeadingNumber(std::string_view parameters) {
+  constexpr int kBeyondEveryKey = 1000;
+  int number = 0;
+  for (const char c : parameters) {
+    if (c < '0' || c > '9') {
+      break;
+    }
+    number = std::min(number * 10 + (c - '0'), kBeyondEveryKey);
+  }
+  return number;
+}
+
 // Each Take reads one key, or one answer of the terminal's, from `text` at
 // `at`, appends its events, and returns how many bytes it took: 0 when
 // what is there is not complete yet.
@@ -225,7 +240,7 @@ size_t TakeSequence(std::string_view text, size_t at, std::vector<KeyEvent>& eve
   if (!ss3 && at + 2 < end && text[at + 2] == '?' && (final == 'c' || final == 'y')) {
     return end + 1 - at;  // the terminal's answer to a question asked at the start: no key
   }
-  const int number = std::atoi(std::string(text.substr(at + 2, end - at - 2)).c_str());
+  const int number = LeadingNumber(text.substr(at + 2, end - at - 2));
   Key key = Plain(scan::kEscape);  // an unknown sequence is still a key
   for (const Sequence& s : kSequences) {
     if (s.final == final && s.ss3 == ss3 && (final != '~' || s.number == number)) {

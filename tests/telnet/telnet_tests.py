@@ -79,6 +79,8 @@ LEAVE = b"\033[?2026l\033[0m\033[H\033[2J\033[?25h\033[?1049l"
 CLEAR = b"\033[2J"
 ASKS_ATTRIBUTES = b"\033[c"
 ASKS_CURSOR = b"\033[6n"
+ASKS_VERSION = b"\033[>q"
+ASKS_CELL = b"\033[16t"
 ENCODING_QUESTION = b"\033[H\xc3\xa9\033[6n"
 UPPER_HALF_UTF8 = "▀".encode()
 UPPER_HALF_437, LOWER_HALF_437 = b"\xdf", b"\xdc"
@@ -185,9 +187,13 @@ class Caller:
     The terminal: `attributes` the answer to device attributes (None:
     none); `column` where the cursor is after the "é" of the encoding
     question (None: no answer), later cursor questions answered wherever
-    attributes are; `noise` telnet commands put in the middle of each of
-    its answers; `bytewise` sends every answer, the client's and the
-    terminal's, a byte at a time, each in a segment of its own. With
+    attributes are; `version` and `cell` the answers to XTVERSION and to
+    the cell's size (None: none); `noise` telnet commands put in the
+    middle of each of its answers; `split` ("start" or "pictures",
+    seconds) cuts each answer to the questions at the start, or each to a
+    picture's question, after its escape by a pause that long; `bytewise`
+    sends every answer, the client's and the terminal's, a byte at a time,
+    each in a segment of its own. With
     `stays` the caller keeps its side open once the advert has closed its
     own. With `dual_stack` the advert's end listens on IPv6 and IPv4 at
     once, as systemd's ListenStream=23 does, and the caller comes on IPv4.
@@ -195,13 +201,15 @@ class Caller:
     """
 
     def __init__(self, advert, telnet=True, term=b"XTERM-256COLOR", size=(80, 24), binary=True,
-                 attributes=VT220, column=2, noise=b"", bytewise=False, receive_buffer=None,
-                 pair=False, stays=False, inetd=False, dual_stack=False, args=()):
+                 attributes=VT220, column=2, version=None, cell=None, noise=b"", split=None,
+                 bytewise=False, receive_buffer=None, pair=False, stays=False, inetd=False,
+                 dual_stack=False, args=()):
         self.telnet, self.term, self.size, self.binary = telnet, term, size, binary
         self.stays = stays
         self.mute = False  # answers nothing more
         self.attributes, self.column, self.noise, self.bytewise = (
             attributes, column, noise, bytewise)
+        self.version, self.cell, self.split = version, cell, split
         self.stream = Stream()
         self.lock = threading.Lock()
         self.ours, self.theirs, self.refused = set(), set(), set()
@@ -362,30 +370,34 @@ class Caller:
     # The terminal's part: its answers to the questions in the data.
     def answer_terminal(self):
         data = self.stream.data
+        questions = ((ASKS_ATTRIBUTES, self.attributes), (ASKS_CURSOR, None),
+                     (ASKS_VERSION, self.version), (ASKS_CELL, self.cell))
         while True:
-            a = data.find(ASKS_ATTRIBUTES, self.scanned)
-            q = data.find(ASKS_CURSOR, self.scanned)
-            found = [i for i in (a, q) if i >= 0]
+            found = [(i, q, a) for q, a in questions for i in [data.find(q, self.scanned)]
+                     if i >= 0]
             if not found:
                 self.scanned = max(self.scanned, len(data) - 4)
                 return
-            at = min(found)
-            if at == a:
-                self.scanned = a + len(ASKS_ATTRIBUTES)
-                if self.attributes is not None:
-                    self.reply(self.attributes)
-            else:
-                self.scanned = q + len(ASKS_CURSOR)
-                self.cursor_questions += 1
-                if self.cursor_questions == 1 and self.column is not None:
-                    self.reply(b"\033[1;%dR" % self.column)
-                elif self.cursor_questions > 1 and self.attributes is not None:
-                    self.reply(b"\033[1;1R")
+            at, question, answer = min(found)
+            self.scanned = at + len(question)
+            if question != ASKS_CURSOR:
+                if answer is not None:
+                    self.reply(answer, "start")
+                continue
+            self.cursor_questions += 1
+            if self.cursor_questions == 1 and self.column is not None:
+                self.reply(b"\033[1;%dR" % self.column, "start")
+            elif self.cursor_questions > 1 and self.attributes is not None:
+                self.reply(b"\033[1;1R", "pictures")
 
-    def reply(self, answer):
+    def reply(self, answer, asked_by):
         if self.noise:
             half = len(answer) // 2
             answer = answer[:half] + self.noise + answer[half:]
+        if self.split and self.split[0] == asked_by:
+            self.say(answer[:1])
+            self.pause(self.split[1])
+            answer = answer[1:]
         self.say(answer)
 
     def say(self, answer):
@@ -902,6 +914,34 @@ def resized_to_extremes(c):
     memory_bounded(c)
 
 
+def answers_no_keys(c):
+    """Answers cut after their escape for longer than a key's pause, or too
+    long to be answers: none of it is taken for a key, the pictures go on,
+    and a key ends it."""
+    c.wait_picture(code_page_437=None)
+    time.sleep(0.5)
+    before = len(c.data())
+    time.sleep(3)
+    check(c.proc.poll() is None, "it ended by itself: an answer was taken for a key")
+    check(len(c.data()) > before, "nothing sent for 3 s: the pictures stalled")
+    line = key_ends_it(c, code_page_437=None)
+    closing_lines(c, CLOSING_BYTES if "code page 437" in line else CLOSING_UTF8)
+
+
+def typed_string(c):
+    """Alt+] and 1 typed (ESC ] 1, as a palette entry's answer begins): the
+    next answer's escape ends what was typed, and that answer is taken, so
+    the pictures never wait out their patience; a key ends it."""
+    c.wait_picture()
+    time.sleep(0.5)
+    asked = c.cursor_questions
+    c.send(b"\033]1")
+    check(wait_until(lambda: c.cursor_questions >= asked + 3, ANSWER_PATIENCE - 2, every=0.01),
+          "the pictures stalled after Alt+] and 1: the next answer was lost")
+    key_ends_it(c)
+    closing_lines(c, CLOSING_UTF8)
+
+
 def never_reads(when):
     """A caller who stops reading: once its small window is full (at the
     latest with the next piece of a picture, which goes unasked after the
@@ -1039,6 +1079,17 @@ def fault_table(advert):
         ("NAWS 65535 x 65535: clamped to 1024 x 512",
          row(sized((1024, 512)), size=(65535, 65535))),
         ("NAWS to extremes while running", row(resized_to_extremes)),
+        ("a cell told as 1000000000 x 2000000000 pixels: the usual shape",
+         row(sized((80, 24)), cell=b"\033[6;2000000000;1000000000t")),
+        ("the answers at the start each cut after its escape by 1.2 s",
+         row(answers_no_keys, split=("start", 1.2))),
+        ("each picture's answer cut after its escape by 0.3 s",
+         row(answers_no_keys, split=("pictures", 0.3))),
+        ("each picture's answer cut after its escape by 1.2 s",
+         row(answers_no_keys, split=("pictures", 1.2))),
+        ("XTVERSION answered in 5000 bytes",
+         row(answers_no_keys, version=b"\033P>|" + b"x" * 5000 + b"\033\\")),
+        ("Alt+] and 1 typed: the next answer is still one", row(typed_string)),
         ("never reads, from the start",
          row(never_reads("from the start"), receive_buffer=SMALL_WINDOW)),
         ("never reads after the first picture",

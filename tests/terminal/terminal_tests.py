@@ -479,6 +479,15 @@ def at_9600_baud():
     return [(0.02 if i else LATE, ANSWERS[i:i + 14]) for i in range(0, len(ANSWERS), 14)]
 
 
+def each_cut_after_its_escape(pause, answers=ANSWERS):
+    """The answers cut after each escape by `pause`, past the advert's
+    wait for them: the rest of each comes in the run."""
+    pieces = []
+    for answer in answers.split(b"\x1b")[1:]:
+        pieces += [(0.01, b"\x1b"), (pause, answer)]
+    return pieces
+
+
 def answered(advert, answers, ends=False):
     """advert --terminal on a pty of the test's own that answers its
     questions with `answers`, a list of (seconds after the last, bytes):
@@ -681,6 +690,10 @@ def table(advert):
         ("on a pty, the answers late at 9600 baud", answered(advert, at_9600_baud())),
         ("on a pty, the answers after the wait", answered(advert, [(LATE, ANSWERS)])),
         ("on a pty, a lone ESC is the Esc key", answered(advert, [(0.6, b"\x1b")], ends=True)),
+        ("on a pty, the answers each cut after its ESC by 0.3 s",
+         answered(advert, each_cut_after_its_escape(0.3))),
+        ("on a pty, a cell of 1000000000 x 2000000000 pixels told",
+         answered(advert, [(0, b"\x1b[6;2000000000;1000000000t" + ANSWERS)])),
         ("on a pty, a key: everything undone", in_a_pty(advert)),
         ("on a pty that tells its palette, the palette set back", palette_back(advert)),
         ("in GNU screen, with no alternate screen, the screen cleared", in_gnu_screen(advert)),
