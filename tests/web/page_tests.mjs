@@ -433,8 +433,40 @@ async function linesWholeOnAPhone(page) {
   expect(lines.right <= 390, `the lines reach ${lines.right} px on a screen of 390`);
 }
 
+// A link so slow that the page's own scripts are still coming after its
+// head has run: the canvas is there, page.js has not run yet.
+async function beforeThePageScripts(page) {
+  await page.waitForFunction(() => document.getElementById("screen") !== null && typeof advertPage === "undefined",
+                             { timeout: 10000, polling: 20 });
+}
+
+// A key pressed then is kept like any early key: it ends the advert once
+// it runs.
+async function keyBeforeThePageScripts(page) {
+  await beforeThePageScripts(page);
+  await page.keyboard.press("KeyQ");
+  expect(await page.evaluate(() => typeof advertPage === "undefined"), "page.js ran before the key");
+  await page.waitForFunction(shown("after"), { timeout: 10000 });
+  const text = await visibleText(page);
+  expect(text.includes(nativeClosingLines().split("\n")[0]), `the page says ${JSON.stringify(text)}`);
+}
+
+// The word that the page is loading shows at half a second, whether or
+// not its scripts have come.
+async function loadingBeforeThePageScripts(page) {
+  await beforeThePageScripts(page);
+  await sleep(900);
+  expect(await page.evaluate(() => typeof advertPage === "undefined"), "page.js ran before the loading sign was due");
+  expect((await visibleText(page)).includes("Loading"), "the page is blank while its scripts load");
+  await page.waitForFunction(() => typeof advertPage === "object" && advertPage.timing.firstPicture !== null,
+                             { timeout: 10000 });
+  expect(!(await visibleText(page)).includes("Loading"), "the loading sign stayed");
+}
+
 const missingServer = await serveSite(siteDir, { missing: ["advert.wasm"] });
 const slowServer = await serveSite(siteDir, { slow: { "advert.wasm": 1500 } });
+// The page's scripts come late, the program later still.
+const slowScriptsServer = await serveSite(siteDir, { slow: { "picture_gl.js": 1500, "page.js": 1500, "advert.wasm": 2500 } });
 const fileUrl = (query) => pathToFileURL(join(resolve(siteDir), "index.html")).href + query;
 
 // Each condition: how the page is opened (address, scripts run before the
@@ -467,6 +499,10 @@ const conditions = [
     see: stillUntilPlayed },
   { name: "a key before the first picture is kept and ends the advert",
     url: async () => `${slowServer.origin}/`, waitUntil: "domcontentloaded", see: keyBeforeTheFirstPicture },
+  { name: "a key before the page's scripts have run is kept and ends the advert",
+    url: async () => `${slowScriptsServer.origin}/`, early: true, see: keyBeforeThePageScripts },
+  { name: "on a slow link the loading word shows before the page's scripts have run",
+    url: async () => `${slowScriptsServer.origin}/`, early: true, see: loadingBeforeThePageScripts },
   { name: "a change of device pixel ratio is followed",
     url: async () => `${origin}/?step=1160`, viewport: { ...kShotViewport, deviceScaleFactor: 1 },
     see: followsThePixelRatio },
@@ -493,9 +529,16 @@ for (const b of browsers) {
         const page = await instance.newPage();
         if (c.before) await page.evaluateOnNewDocument(c.before);
         await page.setViewport(c.viewport || { width: 1280, height: 960 });
-        await page.goto(await c.url(), { waitUntil: c.waitUntil || "load" });
-        if (!c.waitUntil) await sleep(300);
+        // Early cases look at the page while it is still coming.
+        const navigated = page.goto(await c.url(), { waitUntil: c.waitUntil || "load" });
+        if (c.early) {
+          navigated.catch(() => {});
+        } else {
+          await navigated;
+          if (!c.waitUntil) await sleep(300);
+        }
         await c.see(page);
+        await navigated;
         await page.close();
       } finally {
         if (own) await instance.close();
@@ -507,6 +550,7 @@ for (const b of browsers) {
 
 missingServer.close();
 slowServer.close();
+slowScriptsServer.close();
 await browser.close();
 server.close();
 process.exit(failures);
