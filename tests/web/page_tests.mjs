@@ -463,6 +463,26 @@ async function loadingBeforeThePageScripts(page) {
   expect(!(await visibleText(page)).includes("Loading"), "the loading sign stayed");
 }
 
+// On a phone the closing lines as text read whole where they stand: no
+// line runs past the box that shows them, nor needs a sideways scroll.
+async function linesReadWholeOnAPhone(page) {
+  await page.waitForFunction(() => advertPage.timing.firstPicture !== null, { timeout: 10000 });
+  await page.tap("#screen");
+  await page.waitForFunction(shown("after"), { timeout: 5000 });
+  const box = await page.$eval("#closing-lines", (e) => {
+    const range = document.createRange();
+    range.selectNodeContents(e);
+    const shows = e.getBoundingClientRect();
+    return { scroll: e.scrollWidth, width: e.clientWidth, shows: [shows.left, shows.left + e.clientWidth],
+             text: [...range.getClientRects()].map((r) => [r.left, r.right]) };
+  });
+  expect(box.scroll <= box.width, `the lines need a sideways scroll: ${box.scroll} px in a box of ${box.width}`);
+  for (const [left, right] of box.text) {
+    expect(left >= box.shows[0] - 0.5 && right <= box.shows[1] + 0.5,
+           `a line spans ${left.toFixed(1)} to ${right.toFixed(1)} px, the box shows ${box.shows[0].toFixed(1)} to ${box.shows[1].toFixed(1)}`);
+  }
+}
+
 const missingServer = await serveSite(siteDir, { missing: ["advert.wasm"] });
 const slowServer = await serveSite(siteDir, { slow: { "advert.wasm": 1500 } });
 // The page's scripts come late, the program later still.
@@ -503,6 +523,10 @@ const conditions = [
     url: async () => `${slowScriptsServer.origin}/`, early: true, see: keyBeforeThePageScripts },
   { name: "on a slow link the loading word shows before the page's scripts have run",
     url: async () => `${slowScriptsServer.origin}/`, early: true, see: loadingBeforeThePageScripts },
+  ...[[390, 844], [360, 740], [320, 568]].map(([width, height]) => (
+    { name: `at ${width} x ${height} the closing lines read whole, with no sideways scroll`,
+      url: async () => `${origin}/`, viewport: { width, height, isMobile: true, hasTouch: true },
+      see: linesReadWholeOnAPhone })),
   { name: "a change of device pixel ratio is followed",
     url: async () => `${origin}/?step=1160`, viewport: { ...kShotViewport, deviceScaleFactor: 1 },
     see: followsThePixelRatio },
