@@ -38,6 +38,14 @@ EM_ASYNC_JS(void, JsWaitForPlay, (), {
   await advertPage.playAsked;
 });
 
+EM_JS(int, JsRestDue, (), {
+  return advertPage.restDue() ? 1 : 0;
+});
+
+EM_ASYNC_JS(void, JsRestUntilActivity, (), {
+  await advertPage.restUntilActivity();
+});
+
 EM_JS(void, JsStandardOutput, (const char* utf8, size_t size), {
   advertPage.standardOutput(UTF8ToString(utf8, size));
 });
@@ -80,6 +88,12 @@ std::string Started() {
 }
 void WaitForPlay() {
   JsWaitForPlay();
+}
+bool RestDue() {
+  return JsRestDue() != 0;
+}
+void RestUntilActivity() {
+  JsRestUntilActivity();
 }
 void StandardOutput(const char* utf8, size_t size) {
   JsStandardOutput(utf8, size);

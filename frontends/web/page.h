@@ -50,6 +50,14 @@ std::string Started();
 // Returns once the page's user asks for the advert to play.
 void WaitForPlay();
 
+// Whether the end screen's user has done nothing for a while (a minute:
+// no key, tap or pointer movement), so that it may rest.
+bool RestDue();
+
+// Returns once the user does something again, the page having gone on
+// meanwhile with nothing asked of it.
+void RestUntilActivity();
+
 // Hands the page text the program wrote to standard output, as UTF-8.
 void StandardOutput(const char* utf8, size_t size);
 

@@ -95,6 +95,29 @@ const advertPage = (() => {
     document.getElementById("again").focus({ focusVisible: true });
   }
 
+  // The end screen rests once its user has done nothing for a minute (no
+  // key, tap or pointer movement), and wakes when they do. ?rest=MS makes
+  // the minute shorter, for the measurements and tests, which cannot wait.
+  const kRestAfterMs = 60000;
+  const restAfterMs = (() => {
+    const asked = new URLSearchParams(location.search).get("rest");
+    return asked !== null && /^[0-9]{1,7}$/.test(asked) ? Number(asked) : kRestAfterMs;
+  })();
+  let lastActivity = performance.now();
+  let wake = null;
+  function activity() {
+    lastActivity = performance.now();
+    if (wake !== null) {
+      wake();
+      wake = null;
+    }
+  }
+  for (const type of ["keydown", "pointerdown", "pointermove"]) {
+    window.addEventListener(type, activity, { capture: true, passive: true });
+  }
+  const restDue = () => performance.now() - lastActivity >= restAfterMs;
+  const restUntilActivity = () => new Promise((resolve) => { wake = resolve; });
+
   function refused(message) {
     const box = document.getElementById("refused");
     box.textContent = message;
@@ -211,7 +234,7 @@ const advertPage = (() => {
   window.addEventListener("load", () => (firstFocus || screen).focus({ focusVisible: firstFocus !== null }));
   screen.focus({ focusVisible: false });
 
-  return { present, planScaling, presentSource, scalesItself: () => glPicture !== null, standardOutput, ended, refused, resize, start, started, holdStill, playAsked, timing,
+  return { present, planScaling, presentSource, scalesItself: () => glPicture !== null, standardOutput, ended, restDue, restUntilActivity, refused, resize, start, started, holdStill, playAsked, timing,
            takeProgram: (base64) => takeProgram && takeProgram(base64) };
 })();
 

@@ -483,6 +483,39 @@ async function linesReadWholeOnAPhone(page) {
   }
 }
 
+// The cursor on the end screen at 1280 x 960: the underline of the third
+// row's first cell (cells 16 x 38.4 pixels, its scan lines 13 and 14).
+async function cursorShown(page) {
+  const shot = await screenshot(page);
+  let lit = 0;
+  for (let y = 104; y < 116; ++y) {
+    for (let x = 0; x < 16; ++x) lit += shot.rgba[(y * shot.width + x) * 4] > 160;
+  }
+  return lit > 20;
+}
+
+// A minute with nothing done (here shortened by ?rest=) and the end
+// screen rests with its cursor shown; the pointer moved, it blinks again.
+const kRestMs = 1000;
+async function endScreenRests(page) {
+  await page.waitForFunction(() => advertPage.timing.firstPicture !== null, { timeout: 10000 });
+  await page.keyboard.press("KeyQ");
+  await page.waitForFunction(shown("after"), { timeout: 5000 });
+  await sleep(kRestMs + 600);
+  for (let i = 0; i < 8; ++i) {
+    expect(await cursorShown(page), `the cursor went off ${i * 150} ms into the rest`);
+    await sleep(150);
+  }
+  await page.mouse.move(600, 300);
+  await page.mouse.move(620, 320);
+  let off = false;
+  for (let i = 0; i < 10 && !off; ++i) {
+    off = !(await cursorShown(page));
+    await sleep(60);
+  }
+  expect(off, "the cursor did not blink again after the pointer moved");
+}
+
 const missingServer = await serveSite(siteDir, { missing: ["advert.wasm"] });
 const slowServer = await serveSite(siteDir, { slow: { "advert.wasm": 1500 } });
 // The page's scripts come late, the program later still.
@@ -527,6 +560,8 @@ const conditions = [
     { name: `at ${width} x ${height} the closing lines read whole, with no sideways scroll`,
       url: async () => `${origin}/`, viewport: { width, height, isMobile: true, hasTouch: true },
       see: linesReadWholeOnAPhone })),
+  { name: "the end screen rests, its cursor shown, after a while with nothing done, and blinks again on a move",
+    url: async () => `${origin}/?rest=${kRestMs}`, see: endScreenRests },
   { name: "a change of device pixel ratio is followed",
     url: async () => `${origin}/?step=1160`, viewport: { ...kShotViewport, deviceScaleFactor: 1 },
     see: followsThePixelRatio },
