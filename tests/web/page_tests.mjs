@@ -516,6 +516,27 @@ async function endScreenRests(page) {
   expect(off, "the cursor did not blink again after the pointer moved");
 }
 
+// The page says what it is to those who search and those who hear it: a
+// description, a heading, and all it shows within its main landmark,
+// while the picture is as it was.
+async function describedAndInLandmarks(page) {
+  await page.waitForFunction(() => advertPage.timing.firstPicture !== null, { timeout: 10000 });
+  const found = await page.evaluate(() => {
+    const shows = (e) => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== "hidden";
+    const outside = [...document.body.querySelectorAll("*")]
+      .filter((e) => !["SCRIPT", "NOSCRIPT", "STYLE"].includes(e.tagName) && shows(e) && e.closest("main") === null);
+    return { description: document.querySelector('meta[name="description"]')?.content || "",
+             mains: document.querySelectorAll("main").length,
+             heading: [...document.querySelectorAll("h1")].map((h) => h.textContent.trim()).join("|"),
+             outside: outside.map((e) => e.id || e.tagName) };
+  });
+  expect(found.description.length > 20, `the description is ${JSON.stringify(found.description)}`);
+  expect(found.mains === 1, `${found.mains} main landmarks`);
+  expect(found.heading.length > 0, "no h1");
+  expect(found.outside.length === 0, `outside the landmarks: ${found.outside.join(", ")}`);
+  await showsNativeStep(page, 1160);
+}
+
 const missingServer = await serveSite(siteDir, { missing: ["advert.wasm"] });
 const slowServer = await serveSite(siteDir, { slow: { "advert.wasm": 1500 } });
 // The page's scripts come late, the program later still.
@@ -562,6 +583,8 @@ const conditions = [
       see: linesReadWholeOnAPhone })),
   { name: "the end screen rests, its cursor shown, after a while with nothing done, and blinks again on a move",
     url: async () => `${origin}/?rest=${kRestMs}`, see: endScreenRests },
+  { name: "a description, a heading, and all the page shows in its main landmark, the picture unchanged",
+    url: async () => `${origin}/?step=1160`, viewport: kShotViewport, see: describedAndInLandmarks },
   { name: "a change of device pixel ratio is followed",
     url: async () => `${origin}/?step=1160`, viewport: { ...kShotViewport, deviceScaleFactor: 1 },
     see: followsThePixelRatio },
