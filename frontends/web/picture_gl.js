@@ -4,8 +4,10 @@
 // the very arithmetic of the software scaler (frontends/render), so the
 // picture is the same pixel for pixel. Null where the browser has no WebGL,
 // or only a software one (which spends far more drawing each frame than
-// the program's own scaler): the page then draws through the canvas's 2D
-// context, on the canvas that then has the id "screen".
+// the program's own scaler), or one that cannot take the shaders (a GPU
+// whose fragment shaders have no highp floats, a context lost from the
+// start): the page then draws through the canvas's 2D context, on the
+// canvas that then has the id "screen".
 "use strict";
 
 const kGlOptions = { alpha: false, antialias: false, depth: false, stencil: false,
@@ -14,14 +16,18 @@ const kGlOptions = { alpha: false, antialias: false, depth: false, stencil: fals
 function makeGlPicture(canvas) {
   const gl = canvas.getContext("webgl", kGlOptions);
   if (gl === null) return null;
-  // A browser that draws WebGL in software may not count it a caveat. A
-  // canvas that once gave WebGL gives no 2D context: a fresh one takes
-  // its place.
-  const info = gl.getExtension("WEBGL_debug_renderer_info");
-  if (info && /SwiftShader|llvmpipe|softpipe|software/i.test(gl.getParameter(info.UNMASKED_RENDERER_WEBGL))) {
+  // A canvas that once gave WebGL gives no 2D context: where WebGL will
+  // not do, a fresh one takes its place.
+  function refuse() {
     gl.getExtension("WEBGL_lose_context")?.loseContext();
     canvas.replaceWith(canvas.cloneNode(false));
     return null;
+  }
+  if (gl.isContextLost()) return refuse();
+  // A browser that draws WebGL in software may not count it a caveat.
+  const info = gl.getExtension("WEBGL_debug_renderer_info");
+  if (info && /SwiftShader|llvmpipe|softpipe|software/i.test(gl.getParameter(info.UNMASKED_RENDERER_WEBGL))) {
+    return refuse();
   }
 
   const vertexShader = `
@@ -32,18 +38,23 @@ void main() { gl_Position = vec4(corner, 0.0, 1.0); }`;
   const fragmentShader = `precision highp float;
 @PICTURE_FRAGMENT_SHADER@`;
 
+  // The shader, or null where it does not compile (or the context is lost).
   function compile(type, text) {
     const shader = gl.createShader(type);
+    if (shader === null) return null;
     gl.shaderSource(shader, text);
     gl.compileShader(shader);
-    return shader;
+    return gl.getShaderParameter(shader, gl.COMPILE_STATUS) ? shader : null;
   }
-  const program = gl.createProgram();
-  gl.attachShader(program, compile(gl.VERTEX_SHADER, vertexShader));
-  gl.attachShader(program, compile(gl.FRAGMENT_SHADER, fragmentShader));
+  const vertex = compile(gl.VERTEX_SHADER, vertexShader);
+  const fragment = vertex && compile(gl.FRAGMENT_SHADER, fragmentShader);
+  const program = fragment && gl.createProgram();
+  if (!program) return refuse();
+  gl.attachShader(program, vertex);
+  gl.attachShader(program, fragment);
   gl.bindAttribLocation(program, 0, "corner");
   gl.linkProgram(program);
-  if (!gl.getProgramParameter(program, gl.LINK_STATUS)) return null;
+  if (!gl.getProgramParameter(program, gl.LINK_STATUS)) return refuse();
   gl.useProgram(program);
 
   gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());

@@ -537,6 +537,48 @@ async function describedAndInLandmarks(page) {
   await showsNativeStep(page, 1160);
 }
 
+// WebGL that will not do, after the page has its context: each fault is
+// made before the page's scripts run (over the software GL taken as a
+// GPU's), and says in window.glFault that it struck.
+const kGlFaults = {
+  "a fragment shader without highp floats does not compile": `{
+    const source = WebGLRenderingContext.prototype.shaderSource;
+    WebGLRenderingContext.prototype.shaderSource = function (shader, text) {
+      if (text.includes("highp")) window.glFault = true;
+      source.call(this, shader, text.replace(/highp/g, "no_such_precision"));
+    };
+  }`,
+  "the shaders do not link": `{
+    const parameter = WebGLRenderingContext.prototype.getProgramParameter;
+    WebGLRenderingContext.prototype.getProgramParameter = function (program, name) {
+      if (name !== this.LINK_STATUS) return parameter.call(this, program, name);
+      window.glFault = true;
+      return false;
+    };
+  }`,
+  "the context is lost from the start": `{
+    const get = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+      const context = get.call(this, type, ...rest);
+      if (context !== null && /webgl/.test(type)) {
+        context.getExtension("WEBGL_lose_context").loseContext();
+        window.glFault = true;
+      }
+      return context;
+    };
+  }`,
+};
+
+// The page falls back to the program's own scaler: the picture is there,
+// the native one, as without WebGL.
+async function fallsBackFromWebGl(page) {
+  await page.waitForFunction(() => advertPage.timing.firstPicture !== null, { timeout: 10000 });
+  const [fault, scales] = await page.evaluate(() => [window.glFault === true, advertPage.scalesItself()]);
+  expect(fault, "the fault never struck: the page was given no WebGL");
+  expect(!scales, "the page still scales through WebGL");
+  await showsNativeStep(page, 1160);
+}
+
 const missingServer = await serveSite(siteDir, { missing: ["advert.wasm"] });
 const slowServer = await serveSite(siteDir, { slow: { "advert.wasm": 1500 } });
 // The page's scripts come late, the program later still.
@@ -545,7 +587,7 @@ const fileUrl = (query) => pathToFileURL(join(resolve(siteDir), "index.html")).h
 
 // Each condition: how the page is opened (address, scripts run before the
 // page's, whether JavaScript runs, a browser of its own with other flags)
-// and what the user then sees.
+// and what the user then sees; `only` names the one browser a case runs in.
 const conditions = [
   { name: "opened from a file, the picture is there",
     url: async () => fileUrl("?step=1160"), viewport: kShotViewport,
@@ -585,6 +627,11 @@ const conditions = [
     url: async () => `${origin}/?rest=${kRestMs}`, see: endScreenRests },
   { name: "a description, a heading, and all the page shows in its main landmark, the picture unchanged",
     url: async () => `${origin}/?step=1160`, viewport: kShotViewport, see: describedAndInLandmarks },
+  ...Object.entries(kGlFaults).map(([fault, script]) => (
+    { name: `where ${fault}, the picture is drawn without WebGL`,
+      url: async () => `${origin}/?step=1160`, viewport: kShotViewport,
+      before: kSoftwareGlTaken + script, see: fallsBackFromWebGl,
+      only: "Chromium" })),  // headless Firefox here has no WebGL at all
   { name: "a change of device pixel ratio is followed",
     url: async () => `${origin}/?step=1160`, viewport: { ...kShotViewport, deviceScaleFactor: 1 },
     see: followsThePixelRatio },
@@ -603,7 +650,7 @@ if (firefox !== null) browsers.push({ name: "Firefox", launch: (c) => launchFire
 
 for (const b of browsers) {
   let shared = null;
-  for (const c of conditions) {
+  for (const c of conditions.filter((c) => !c.only || c.only === b.name)) {
     await check(`${b.name}: ${c.name}`, async () => {
       const own = (b.name === "Chromium" ? c.chromiumArgs : c.firefoxPrefs) !== undefined;
       const instance = own ? await b.launch(c) : (shared ??= await b.launch({}));
