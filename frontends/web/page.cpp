@@ -30,6 +30,10 @@ EM_ASYNC_JS(void, JsWaitMilliseconds, (double milliseconds), {
   await new Promise(resolve => setTimeout(resolve, milliseconds));
 });
 
+EM_JS(int, JsBrowsersKey, (const char* code, int ctrl, int meta), {
+  return advertEarly.browsersKey(UTF8ToString(code), ctrl !== 0, meta !== 0) ? 1 : 0;
+});
+
 EM_JS(void, JsStarted, (char* code, int size), {
   stringToUTF8(advertPage.started(), code, size);
 });
@@ -79,6 +83,9 @@ void WaitForAnimationFrame() {
 }
 void WaitMilliseconds(double milliseconds) {
   JsWaitMilliseconds(milliseconds);
+}
+bool BrowsersKey(const char* code, bool ctrl, bool meta) {
+  return JsBrowsersKey(code, ctrl ? 1 : 0, meta ? 1 : 0) != 0;
 }
 std::string Started() {
   // KeyboardEvent.code names are short ASCII words: longer is no key of ours.

@@ -42,6 +42,11 @@ void WaitForAnimationFrame();
 // animation frame asked for: for waits when nothing moves.
 void WaitMilliseconds(double milliseconds);
 
+// Whether the key (its KeyboardEvent.code, and whether Ctrl or Meta is
+// held) is the browser's own, which the page leaves to it: the page's one
+// rule, also for the keys before the program runs.
+bool BrowsersKey(const char* code, bool ctrl, bool meta);
+
 // The program takes the page's keys from now on. Returns the code (as
 // KeyboardEvent.code names it) of a key pressed before, "Space" for a tap,
 // or "" when none came.

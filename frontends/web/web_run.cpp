@@ -142,11 +142,11 @@ void ToPage(const uint8_t* bytes, size_t count) {
 }
 
 EM_BOOL KeyEvent_(int type, const EmscriptenKeyboardEvent* e, void*) {
-  const std::string_view code = e->code;
-  // The browser keeps its own keys: fullscreen, its tools, its shortcuts.
-  const bool browsers = code == "F11" || code == "F12" || e->ctrlKey || e->metaKey;
+  // The browser keeps its own keys (full screen, its tools, its shortcuts),
+  // by the page's rule, the one its keys before the run go by too.
+  const bool browsers = page::BrowsersKey(e->code, e->ctrlKey, e->metaKey);
   if (running) {
-    if (const std::optional<PcKey> key = PcKeyForCode(code, e->ctrlKey)) {
+    if (const std::optional<PcKey> key = PcKeyForCode(e->code, e->ctrlKey)) {
       machine->KeyArrives({key->scanCode, key->extended, type == EMSCRIPTEN_EVENT_KEYDOWN});
     }
   }

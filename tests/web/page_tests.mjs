@@ -537,6 +537,34 @@ async function describedAndInLandmarks(page) {
   await showsNativeStep(page, 1160);
 }
 
+// The browser's own keys (its shortcuts, its tools) are not kept before
+// the page's scripts run, and while the advert runs the page leaves them
+// to the browser, where it takes every other key for itself.
+async function browsersKeysLeftAlone(page) {
+  const browsers = async () => {
+    await page.keyboard.down("Control");
+    await page.keyboard.press("KeyA");
+    await page.keyboard.up("Control");
+    await page.keyboard.press("F12");
+  };
+  await beforeThePageScripts(page);
+  await browsers();
+  await page.waitForFunction(() => typeof advertPage === "object" && advertPage.timing.firstPicture !== null,
+                             { timeout: 10000 });
+  await sleep(1000);
+  expect(!(await page.evaluate(shown("after"))), "a key of the browser's was kept and ended the advert");
+  await page.evaluate(() => {
+    window.cancelled = [];
+    window.addEventListener("keydown", (e) => setTimeout(() => e.defaultPrevented && cancelled.push(e.code)));
+  });
+  await browsers();
+  await page.keyboard.press("KeyQ");
+  await sleep(100);
+  const cancelled = await page.evaluate(() => cancelled.join(" "));
+  expect(cancelled === "KeyQ", `the page cancelled ${JSON.stringify(cancelled)}, not Q alone`);
+  await page.waitForFunction(shown("after"), { timeout: 5000 });
+}
+
 // WebGL that will not do, after the page has its context: each fault is
 // made before the page's scripts run (over the software GL taken as a
 // GPU's), and says in window.glFault that it struck.
@@ -627,6 +655,8 @@ const conditions = [
     url: async () => `${origin}/?rest=${kRestMs}`, see: endScreenRests },
   { name: "a description, a heading, and all the page shows in its main landmark, the picture unchanged",
     url: async () => `${origin}/?step=1160`, viewport: kShotViewport, see: describedAndInLandmarks },
+  { name: "the browser's own keys are not kept before the page's scripts run, nor cancelled while it runs",
+    url: async () => `${slowScriptsServer.origin}/`, early: true, see: browsersKeysLeftAlone },
   ...Object.entries(kGlFaults).map(([fault, script]) => (
     { name: `where ${fault}, the picture is drawn without WebGL`,
       url: async () => `${origin}/?step=1160`, viewport: kShotViewport,
