@@ -506,12 +506,14 @@ async function endScreenRests(page) {
     expect(await cursorShown(page), `the cursor went off ${i * 150} ms into the rest`);
     await sleep(150);
   }
-  await page.mouse.move(600, 300);
-  await page.mouse.move(620, 320);
+  // The pointer kept moving, so that the page does not rest again; a
+  // screenshot may take as long as a blink, so the waits between them
+  // vary, not to keep to the cursor's phase.
   let off = false;
-  for (let i = 0; i < 10 && !off; ++i) {
+  for (let i = 0; i < 16 && !off; ++i) {
+    await page.mouse.move(600 + 10 * i, 300);
     off = !(await cursorShown(page));
-    await sleep(60);
+    await sleep(20 + 37 * (i % 5));
   }
   expect(off, "the cursor did not blink again after the pointer moved");
 }
