@@ -95,9 +95,13 @@ PaletteSnapshot Mode03DefaultPalette() {
   return palette;
 }
 
+bool CursorShown(uint64_t frame) {
+  return (frame % kCursorBlinkFrames) >= kCursorBlinkFrames / 2;
+}
+
 void Render(const uint8_t* page, const uint8_t* font, Cursor cursor, uint64_t frame,
             uint8_t* picture) {
-  const bool cursorOn = (frame % kCursorBlinkFrames) >= kCursorBlinkFrames / 2;
+  const bool cursorOn = CursorShown(frame);
   const bool blinkingShown = (frame % kCharacterBlinkFrames) < kCharacterBlinkFrames / 2;
   for (uint16_t row = 0; row < kRows; ++row) {
     for (uint16_t column = 0; column < kColumns; ++column) {

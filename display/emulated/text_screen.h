@@ -50,6 +50,10 @@ void Teletype(uint8_t* page, Cursor& cursor, const uint8_t* bytes, size_t count)
 // EGA, each of red, green and blue at 0, 21, 42 or 63; the rest black.
 PaletteSnapshot Mode03DefaultPalette();
 
+// Whether the cursor shows in frame `frame`: the second half of each
+// blink period.
+bool CursorShown(uint64_t frame);
+
 // The picture of the page in frame `frame` (which decides the blinking):
 // kPictureSize DAC entries, row-major, 720 per row.
 // `font` is the character set, kGlyphTableSize bytes as GlyphTable has it.

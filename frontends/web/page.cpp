@@ -30,12 +30,24 @@ EM_ASYNC_JS(void, JsWaitMilliseconds, (double milliseconds), {
   await new Promise(resolve => setTimeout(resolve, milliseconds));
 });
 
+EM_JS(int, JsBrowsersKey, (const char* code, int ctrl, int meta), {
+  return advertEarly.browsersKey(UTF8ToString(code), ctrl !== 0, meta !== 0) ? 1 : 0;
+});
+
 EM_JS(void, JsStarted, (char* code, int size), {
   stringToUTF8(advertPage.started(), code, size);
 });
 
 EM_ASYNC_JS(void, JsWaitForPlay, (), {
   await advertPage.playAsked;
+});
+
+EM_JS(int, JsRestDue, (), {
+  return advertPage.restDue() ? 1 : 0;
+});
+
+EM_ASYNC_JS(void, JsRestUntilActivity, (), {
+  await advertPage.restUntilActivity();
 });
 
 EM_JS(void, JsStandardOutput, (const char* utf8, size_t size), {
@@ -72,6 +84,9 @@ void WaitForAnimationFrame() {
 void WaitMilliseconds(double milliseconds) {
   JsWaitMilliseconds(milliseconds);
 }
+bool BrowsersKey(const char* code, bool ctrl, bool meta) {
+  return JsBrowsersKey(code, ctrl ? 1 : 0, meta ? 1 : 0) != 0;
+}
 std::string Started() {
   // KeyboardEvent.code names are short ASCII words: longer is no key of ours.
   char code[32] = {};
@@ -80,6 +95,12 @@ std::string Started() {
 }
 void WaitForPlay() {
   JsWaitForPlay();
+}
+bool RestDue() {
+  return JsRestDue() != 0;
+}
+void RestUntilActivity() {
+  JsRestUntilActivity();
 }
 void StandardOutput(const char* utf8, size_t size) {
   JsStandardOutput(utf8, size);

@@ -42,6 +42,11 @@ void WaitForAnimationFrame();
 // animation frame asked for: for waits when nothing moves.
 void WaitMilliseconds(double milliseconds);
 
+// Whether the key (its KeyboardEvent.code, and whether Ctrl or Meta is
+// held) is the browser's own, which the page leaves to it: the page's one
+// rule, also for the keys before the program runs.
+bool BrowsersKey(const char* code, bool ctrl, bool meta);
+
 // The program takes the page's keys from now on. Returns the code (as
 // KeyboardEvent.code names it) of a key pressed before, "Space" for a tap,
 // or "" when none came.
@@ -49,6 +54,14 @@ std::string Started();
 
 // Returns once the page's user asks for the advert to play.
 void WaitForPlay();
+
+// Whether the end screen's user has done nothing for a while (a minute:
+// no key, tap or pointer movement), so that it may rest.
+bool RestDue();
+
+// Returns once the user does something again, the page having gone on
+// meanwhile with nothing asked of it.
+void RestUntilActivity();
 
 // Hands the page text the program wrote to standard output, as UTF-8.
 void StandardOutput(const char* utf8, size_t size);

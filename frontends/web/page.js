@@ -57,8 +57,7 @@ const advertPage = (() => {
     timing.presented += 1;
     if (timing.firstPicture === null) {
       timing.firstPicture = performance.now();
-      clearTimeout(loadingSign);
-      document.getElementById("loading").hidden = true;
+      advertEarly.loaded();
     }
   }
   let planned = null;  // the canvas size the GPU's plan is for
@@ -76,34 +75,11 @@ const advertPage = (() => {
     shown();
   }
 
-  // On a slow link, a sign of life if the picture is a while coming.
-  const kLoadingSignMs = 500;
-  const loadingSign = setTimeout(() => {
-    document.getElementById("loading").hidden = false;
-  }, kLoadingSignMs);
-
-  // A key or a tap before the program runs is kept for it: it ends the
-  // advert as soon as that starts, as it would have a moment later. The
-  // browser's own keys stay the browser's.
-  let early = null;
-  function earlyKey(event) {
-    if (early === null && !event.ctrlKey && !event.metaKey && event.code !== "F11" && event.code !== "F12") {
-      early = event.code;
-    }
-  }
-  function earlyTap(event) {
-    if (early === null && event.button === 0 && event.target === screen) {
-      early = "Space";  // a tap on the picture is Space, as during the run
-    }
-  }
-  window.addEventListener("keydown", earlyKey);
-  window.addEventListener("pointerdown", earlyTap);
-  // The program starts taking keys itself: the code of the key kept, or "".
-  function started() {
-    window.removeEventListener("keydown", earlyKey);
-    window.removeEventListener("pointerdown", earlyTap);
-    return early || "";
-  }
+  // A key or a tap before the program runs, kept from the page's head
+  // (index.html), ends the advert as soon as that starts, as it would have
+  // a moment later. The program starts taking keys itself: the code of the
+  // key kept, or "".
+  const started = () => advertEarly.taken();
 
   function standardOutput(text) {
     document.getElementById("closing-lines").textContent += text.replace(/\r/g, "");
@@ -119,6 +95,29 @@ const advertPage = (() => {
     document.getElementById("again").focus({ focusVisible: true });
   }
 
+  // The end screen rests once its user has done nothing for a minute (no
+  // key, tap or pointer movement), and wakes when they do. ?rest=MS makes
+  // the minute shorter, for the measurements and tests, which cannot wait.
+  const kRestAfterMs = 60000;
+  const restAfterMs = (() => {
+    const asked = new URLSearchParams(location.search).get("rest");
+    return asked !== null && /^[0-9]{1,7}$/.test(asked) ? Number(asked) : kRestAfterMs;
+  })();
+  let lastActivity = performance.now();
+  let wake = null;
+  function activity() {
+    lastActivity = performance.now();
+    if (wake !== null) {
+      wake();
+      wake = null;
+    }
+  }
+  for (const type of ["keydown", "pointerdown", "pointermove"]) {
+    window.addEventListener(type, activity, { capture: true, passive: true });
+  }
+  const restDue = () => performance.now() - lastActivity >= restAfterMs;
+  const restUntilActivity = () => new Promise((resolve) => { wake = resolve; });
+
   function refused(message) {
     const box = document.getElementById("refused");
     box.textContent = message;
@@ -129,8 +128,7 @@ const advertPage = (() => {
   // Why the advert is not shown, in place of the picture, with the lines it
   // ends with (written into the page) still there to read and copy.
   function unable(why) {
-    clearTimeout(loadingSign);
-    document.getElementById("loading").hidden = true;
+    advertEarly.loaded();
     document.getElementById("unable-why").textContent = why;
     document.getElementById("unable").classList.add("shown");
     screen.hidden = true;
@@ -236,7 +234,7 @@ const advertPage = (() => {
   window.addEventListener("load", () => (firstFocus || screen).focus({ focusVisible: firstFocus !== null }));
   screen.focus({ focusVisible: false });
 
-  return { present, planScaling, presentSource, scalesItself: () => glPicture !== null, standardOutput, ended, refused, resize, start, started, holdStill, playAsked, timing,
+  return { present, planScaling, presentSource, scalesItself: () => glPicture !== null, standardOutput, ended, restDue, restUntilActivity, refused, resize, start, started, holdStill, playAsked, timing,
            takeProgram: (base64) => takeProgram && takeProgram(base64) };
 })();
 

@@ -4,8 +4,10 @@
 // the very arithmetic of the software scaler (frontends/render), so the
 // picture is the same pixel for pixel. Null where the browser has no WebGL,
 // or only a software one (which spends far more drawing each frame than
-// the program's own scaler): the page then draws through the canvas's 2D
-// context, on the canvas that then has the id "screen".
+// the program's own scaler), or one that cannot take the shaders (a GPU
+// whose fragment shaders have no highp floats, a context lost from the
+// start): the page then draws through the canvas's 2D context, on the
+// canvas that then has the id "screen".
 "use strict";
 
 const kGlOptions = { alpha: false, antialias: false, depth: false, stencil: false,
@@ -14,71 +16,45 @@ const kGlOptions = { alpha: false, antialias: false, depth: false, stencil: fals
 function makeGlPicture(canvas) {
   const gl = canvas.getContext("webgl", kGlOptions);
   if (gl === null) return null;
-  // A browser that draws WebGL in software may not count it a caveat. A
-  // canvas that once gave WebGL gives no 2D context: a fresh one takes
-  // its place.
-  const info = gl.getExtension("WEBGL_debug_renderer_info");
-  if (info && /SwiftShader|llvmpipe|softpipe|software/i.test(gl.getParameter(info.UNMASKED_RENDERER_WEBGL))) {
+  // A canvas that once gave WebGL gives no 2D context: where WebGL will
+  // not do, a fresh one takes its place.
+  function refuse() {
     gl.getExtension("WEBGL_lose_context")?.loseContext();
     canvas.replaceWith(canvas.cloneNode(false));
     return null;
+  }
+  if (gl.isContextLost()) return refuse();
+  // A browser that draws WebGL in software may not count it a caveat.
+  const info = gl.getExtension("WEBGL_debug_renderer_info");
+  if (info && /SwiftShader|llvmpipe|softpipe|software/i.test(gl.getParameter(info.UNMASKED_RENDERER_WEBGL))) {
+    return refuse();
   }
 
   const vertexShader = `
 attribute vec2 corner;
 void main() { gl_Position = vec4(corner, 0.0, 1.0); }`;
-  // A tap texel holds the first source pixel in red (low byte) and green
-  // (high byte), the step to the second (0 or 1) in blue, and the second's
-  // weight out of 256 in alpha. All arithmetic is on whole numbers below
-  // 2^24, which floats hold exactly: across first, then down, each blend
-  // truncated, as the software scaler does.
-  const fragmentShader = `
-precision highp float;
-uniform sampler2D indices;
-uniform sampler2D palette;
-uniform sampler2D columns;
-uniform sampler2D rows;
-uniform vec2 origin;  // the picture's lower left corner, in canvas pixels
-uniform vec2 size;    // the picture's size
-uniform vec2 source;  // the source picture's size
+  // The picture's fragment shader, frontends/render/picture.frag, put in
+  // here by the build; WebGL's fragment shaders name their precision.
+  const fragmentShader = `precision highp float;
+@PICTURE_FRAGMENT_SHADER@`;
 
-vec4 Tap(sampler2D taps, float i, float n) {
-  return floor(texture2D(taps, vec2((i + 0.5) / n, 0.5)) * 255.0 + 0.5);
-}
-
-vec3 Colour(float x, float y) {
-  float index = floor(texture2D(indices, (vec2(x, y) + 0.5) / source).r * 255.0 + 0.5);
-  return floor(texture2D(palette, vec2((index + 0.5) / 256.0, 0.5)).rgb * 255.0 + 0.5);
-}
-
-vec3 Blend(vec3 a, vec3 b, float weight) {
-  return floor((a * (256.0 - weight) + b * weight) / 256.0);
-}
-
-void main() {
-  float x = floor(gl_FragCoord.x - origin.x);
-  float y = size.y - 1.0 - floor(gl_FragCoord.y - origin.y);
-  vec4 across = Tap(columns, x, size.x);
-  vec4 down = Tap(rows, y, size.y);
-  float x0 = across.r + 256.0 * across.g, x1 = x0 + across.b;
-  float y0 = down.r + 256.0 * down.g, y1 = y0 + down.b;
-  vec3 top = Blend(Colour(x0, y0), Colour(x1, y0), across.a);
-  vec3 bottom = Blend(Colour(x0, y1), Colour(x1, y1), across.a);
-  gl_FragColor = vec4(Blend(top, bottom, down.a) / 255.0, 1.0);
-}`;
-
+  // The shader, or null where it does not compile (or the context is lost).
   function compile(type, text) {
     const shader = gl.createShader(type);
+    if (shader === null) return null;
     gl.shaderSource(shader, text);
     gl.compileShader(shader);
-    return shader;
+    return gl.getShaderParameter(shader, gl.COMPILE_STATUS) ? shader : null;
   }
-  const program = gl.createProgram();
-  gl.attachShader(program, compile(gl.VERTEX_SHADER, vertexShader));
-  gl.attachShader(program, compile(gl.FRAGMENT_SHADER, fragmentShader));
+  const vertex = compile(gl.VERTEX_SHADER, vertexShader);
+  const fragment = vertex && compile(gl.FRAGMENT_SHADER, fragmentShader);
+  const program = fragment && gl.createProgram();
+  if (!program) return refuse();
+  gl.attachShader(program, vertex);
+  gl.attachShader(program, fragment);
   gl.bindAttribLocation(program, 0, "corner");
   gl.linkProgram(program);
-  if (!gl.getProgramParameter(program, gl.LINK_STATUS)) return null;
+  if (!gl.getProgramParameter(program, gl.LINK_STATUS)) return refuse();
   gl.useProgram(program);
 
   gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());

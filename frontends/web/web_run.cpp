@@ -27,6 +27,7 @@
 
 #include "display/emulated/code_page_437.h"
 #include "display/emulated/scan_codes.h"
+#include "display/emulated/text_screen.h"
 #include "display/emulated/vga_dac.h"
 #include "frontends/keys/pc_keys.h"
 #include "frontends/live/live_run.h"
@@ -141,11 +142,11 @@ void ToPage(const uint8_t* bytes, size_t count) {
 }
 
 EM_BOOL KeyEvent_(int type, const EmscriptenKeyboardEvent* e, void*) {
-  const std::string_view code = e->code;
-  // The browser keeps its own keys: fullscreen, its tools, its shortcuts.
-  const bool browsers = code == "F11" || code == "F12" || e->ctrlKey || e->metaKey;
+  // The browser keeps its own keys (full screen, its tools, its shortcuts),
+  // by the page's rule, the one its keys before the run go by too.
+  const bool browsers = page::BrowsersKey(e->code, e->ctrlKey, e->metaKey);
   if (running) {
-    if (const std::optional<PcKey> key = PcKeyForCode(code, e->ctrlKey)) {
+    if (const std::optional<PcKey> key = PcKeyForCode(e->code, e->ctrlKey)) {
       machine->KeyArrives({key->scanCode, key->extended, type == EMSCRIPTEN_EVENT_KEYDOWN});
     }
   }
@@ -200,8 +201,14 @@ class PageShell final : public LiveShell {
     page::Ended(0);
     // The PC after the program: the text screen, its cursor blinking.
     // Nothing else moves there, so the page sleeps from one blink to the
-    // next instead of waking at every animation frame.
+    // next instead of waking at every animation frame. Left alone a while,
+    // it rests with the cursor shown, drawing nothing until its user does
+    // something; the machine then jumps to the present, as after a stall, and
+    // the cursor blinks again.
     for (;;) {
+      if (text::CursorShown(newestRetrace) && page::RestDue()) {
+        page::RestUntilActivity();
+      }
       const uint64_t blink = (newestRetrace / kCursorPhaseRetraces + 1) * kCursorPhaseRetraces;
       const int64_t wake = runEpochNanoseconds + DotsToNanoseconds(vga::RetraceStart(blink));
       const int64_t now = RealTimeClock::MonotonicNanoseconds();

@@ -433,13 +433,191 @@ async function linesWholeOnAPhone(page) {
   expect(lines.right <= 390, `the lines reach ${lines.right} px on a screen of 390`);
 }
 
+// A link so slow that the page's own scripts are still coming after its
+// head has run: the canvas is there, page.js has not run yet.
+async function beforeThePageScripts(page) {
+  await page.waitForFunction(() => document.getElementById("screen") !== null && typeof advertPage === "undefined",
+                             { timeout: 10000, polling: 20 });
+}
+
+// A key pressed then is kept like any early key: it ends the advert once
+// it runs.
+async function keyBeforeThePageScripts(page) {
+  await beforeThePageScripts(page);
+  await page.keyboard.press("KeyQ");
+  expect(await page.evaluate(() => typeof advertPage === "undefined"), "page.js ran before the key");
+  await page.waitForFunction(shown("after"), { timeout: 10000 });
+  const text = await visibleText(page);
+  expect(text.includes(nativeClosingLines().split("\n")[0]), `the page says ${JSON.stringify(text)}`);
+}
+
+// The word that the page is loading shows at half a second, whether or
+// not its scripts have come.
+async function loadingBeforeThePageScripts(page) {
+  await beforeThePageScripts(page);
+  await sleep(900);
+  expect(await page.evaluate(() => typeof advertPage === "undefined"), "page.js ran before the loading sign was due");
+  expect((await visibleText(page)).includes("Loading"), "the page is blank while its scripts load");
+  await page.waitForFunction(() => typeof advertPage === "object" && advertPage.timing.firstPicture !== null,
+                             { timeout: 10000 });
+  expect(!(await visibleText(page)).includes("Loading"), "the loading sign stayed");
+}
+
+// On a phone the closing lines as text read whole where they stand: no
+// line runs past the box that shows them, nor needs a sideways scroll.
+async function linesReadWholeOnAPhone(page) {
+  await page.waitForFunction(() => advertPage.timing.firstPicture !== null, { timeout: 10000 });
+  await page.tap("#screen");
+  await page.waitForFunction(shown("after"), { timeout: 5000 });
+  const box = await page.$eval("#closing-lines", (e) => {
+    const range = document.createRange();
+    range.selectNodeContents(e);
+    const shows = e.getBoundingClientRect();
+    return { scroll: e.scrollWidth, width: e.clientWidth, shows: [shows.left, shows.left + e.clientWidth],
+             text: [...range.getClientRects()].map((r) => [r.left, r.right]) };
+  });
+  expect(box.scroll <= box.width, `the lines need a sideways scroll: ${box.scroll} px in a box of ${box.width}`);
+  for (const [left, right] of box.text) {
+    expect(left >= box.shows[0] - 0.5 && right <= box.shows[1] + 0.5,
+           `a line spans ${left.toFixed(1)} to ${right.toFixed(1)} px, the box shows ${box.shows[0].toFixed(1)} to ${box.shows[1].toFixed(1)}`);
+  }
+}
+
+// The cursor on the end screen at 1280 x 960: the underline of the third
+// row's first cell (cells 16 x 38.4 pixels, its scan lines 13 and 14).
+async function cursorShown(page) {
+  const shot = await screenshot(page);
+  let lit = 0;
+  for (let y = 104; y < 116; ++y) {
+    for (let x = 0; x < 16; ++x) lit += shot.rgba[(y * shot.width + x) * 4] > 160;
+  }
+  return lit > 20;
+}
+
+// A minute with nothing done (here shortened by ?rest=) and the end
+// screen rests with its cursor shown; the pointer moved, it blinks again.
+const kRestMs = 1000;
+async function endScreenRests(page) {
+  await page.waitForFunction(() => advertPage.timing.firstPicture !== null, { timeout: 10000 });
+  await page.keyboard.press("KeyQ");
+  await page.waitForFunction(shown("after"), { timeout: 5000 });
+  await sleep(kRestMs + 600);
+  for (let i = 0; i < 8; ++i) {
+    expect(await cursorShown(page), `the cursor went off ${i * 150} ms into the rest`);
+    await sleep(150);
+  }
+  // The pointer kept moving, so that the page does not rest again; a
+  // screenshot may take as long as a blink, so the waits between them
+  // vary, not to keep to the cursor's phase.
+  let off = false;
+  for (let i = 0; i < 16 && !off; ++i) {
+    await page.mouse.move(600 + 10 * i, 300);
+    off = !(await cursorShown(page));
+    await sleep(20 + 37 * (i % 5));
+  }
+  expect(off, "the cursor did not blink again after the pointer moved");
+}
+
+// The page says what it is to those who search and those who hear it: a
+// description, a heading, and all it shows within its main landmark,
+// while the picture is as it was.
+async function describedAndInLandmarks(page) {
+  await page.waitForFunction(() => advertPage.timing.firstPicture !== null, { timeout: 10000 });
+  const found = await page.evaluate(() => {
+    const shows = (e) => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== "hidden";
+    const outside = [...document.body.querySelectorAll("*")]
+      .filter((e) => !["SCRIPT", "NOSCRIPT", "STYLE"].includes(e.tagName) && shows(e) && e.closest("main") === null);
+    return { description: document.querySelector('meta[name="description"]')?.content || "",
+             mains: document.querySelectorAll("main").length,
+             heading: [...document.querySelectorAll("h1")].map((h) => h.textContent.trim()).join("|"),
+             outside: outside.map((e) => e.id || e.tagName) };
+  });
+  expect(found.description.length > 20, `the description is ${JSON.stringify(found.description)}`);
+  expect(found.mains === 1, `${found.mains} main landmarks`);
+  expect(found.heading.length > 0, "no h1");
+  expect(found.outside.length === 0, `outside the landmarks: ${found.outside.join(", ")}`);
+  await showsNativeStep(page, 1160);
+}
+
+// The browser's own keys (its shortcuts, its tools) are not kept before
+// the page's scripts run, and while the advert runs the page leaves them
+// to the browser, where it takes every other key for itself.
+async function browsersKeysLeftAlone(page) {
+  const browsers = async () => {
+    await page.keyboard.down("Control");
+    await page.keyboard.press("KeyA");
+    await page.keyboard.up("Control");
+    await page.keyboard.press("F12");
+  };
+  await beforeThePageScripts(page);
+  await browsers();
+  await page.waitForFunction(() => typeof advertPage === "object" && advertPage.timing.firstPicture !== null,
+                             { timeout: 10000 });
+  await sleep(1000);
+  expect(!(await page.evaluate(shown("after"))), "a key of the browser's was kept and ended the advert");
+  await page.evaluate(() => {
+    window.cancelled = [];
+    window.addEventListener("keydown", (e) => setTimeout(() => e.defaultPrevented && cancelled.push(e.code)));
+  });
+  await browsers();
+  await page.keyboard.press("KeyQ");
+  await sleep(100);
+  const cancelled = await page.evaluate(() => cancelled.join(" "));
+  expect(cancelled === "KeyQ", `the page cancelled ${JSON.stringify(cancelled)}, not Q alone`);
+  await page.waitForFunction(shown("after"), { timeout: 5000 });
+}
+
+// WebGL that will not do, after the page has its context: each fault is
+// made before the page's scripts run (over the software GL taken as a
+// GPU's), and says in window.glFault that it struck.
+const kGlFaults = {
+  "a fragment shader without highp floats does not compile": `{
+    const source = WebGLRenderingContext.prototype.shaderSource;
+    WebGLRenderingContext.prototype.shaderSource = function (shader, text) {
+      if (text.includes("highp")) window.glFault = true;
+      source.call(this, shader, text.replace(/highp/g, "no_such_precision"));
+    };
+  }`,
+  "the shaders do not link": `{
+    const parameter = WebGLRenderingContext.prototype.getProgramParameter;
+    WebGLRenderingContext.prototype.getProgramParameter = function (program, name) {
+      if (name !== this.LINK_STATUS) return parameter.call(this, program, name);
+      window.glFault = true;
+      return false;
+    };
+  }`,
+  "the context is lost from the start": `{
+    const get = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+      const context = get.call(this, type, ...rest);
+      if (context !== null && /webgl/.test(type)) {
+        context.getExtension("WEBGL_lose_context").loseContext();
+        window.glFault = true;
+      }
+      return context;
+    };
+  }`,
+};
+
+// The page falls back to the program's own scaler: the picture is there,
+// the native one, as without WebGL.
+async function fallsBackFromWebGl(page) {
+  await page.waitForFunction(() => advertPage.timing.firstPicture !== null, { timeout: 10000 });
+  const [fault, scales] = await page.evaluate(() => [window.glFault === true, advertPage.scalesItself()]);
+  expect(fault, "the fault never struck: the page was given no WebGL");
+  expect(!scales, "the page still scales through WebGL");
+  await showsNativeStep(page, 1160);
+}
+
 const missingServer = await serveSite(siteDir, { missing: ["advert.wasm"] });
 const slowServer = await serveSite(siteDir, { slow: { "advert.wasm": 1500 } });
+// The page's scripts come late, the program later still.
+const slowScriptsServer = await serveSite(siteDir, { slow: { "picture_gl.js": 1500, "page.js": 1500, "advert.wasm": 2500 } });
 const fileUrl = (query) => pathToFileURL(join(resolve(siteDir), "index.html")).href + query;
 
 // Each condition: how the page is opened (address, scripts run before the
 // page's, whether JavaScript runs, a browser of its own with other flags)
-// and what the user then sees.
+// and what the user then sees; `only` names the one browser a case runs in.
 const conditions = [
   { name: "opened from a file, the picture is there",
     url: async () => fileUrl("?step=1160"), viewport: kShotViewport,
@@ -467,6 +645,25 @@ const conditions = [
     see: stillUntilPlayed },
   { name: "a key before the first picture is kept and ends the advert",
     url: async () => `${slowServer.origin}/`, waitUntil: "domcontentloaded", see: keyBeforeTheFirstPicture },
+  { name: "a key before the page's scripts have run is kept and ends the advert",
+    url: async () => `${slowScriptsServer.origin}/`, early: true, see: keyBeforeThePageScripts },
+  { name: "on a slow link the loading word shows before the page's scripts have run",
+    url: async () => `${slowScriptsServer.origin}/`, early: true, see: loadingBeforeThePageScripts },
+  ...[[390, 844], [360, 740], [320, 568]].map(([width, height]) => (
+    { name: `at ${width} x ${height} the closing lines read whole, with no sideways scroll`,
+      url: async () => `${origin}/`, viewport: { width, height, isMobile: true, hasTouch: true },
+      see: linesReadWholeOnAPhone })),
+  { name: "the end screen rests, its cursor shown, after a while with nothing done, and blinks again on a move",
+    url: async () => `${origin}/?rest=${kRestMs}`, see: endScreenRests },
+  { name: "a description, a heading, and all the page shows in its main landmark, the picture unchanged",
+    url: async () => `${origin}/?step=1160`, viewport: kShotViewport, see: describedAndInLandmarks },
+  { name: "the browser's own keys are not kept before the page's scripts run, nor cancelled while it runs",
+    url: async () => `${slowScriptsServer.origin}/`, early: true, see: browsersKeysLeftAlone },
+  ...Object.entries(kGlFaults).map(([fault, script]) => (
+    { name: `where ${fault}, the picture is drawn without WebGL`,
+      url: async () => `${origin}/?step=1160`, viewport: kShotViewport,
+      before: kSoftwareGlTaken + script, see: fallsBackFromWebGl,
+      only: "Chromium" })),  // headless Firefox here has no WebGL at all
   { name: "a change of device pixel ratio is followed",
     url: async () => `${origin}/?step=1160`, viewport: { ...kShotViewport, deviceScaleFactor: 1 },
     see: followsThePixelRatio },
@@ -485,7 +682,7 @@ if (firefox !== null) browsers.push({ name: "Firefox", launch: (c) => launchFire
 
 for (const b of browsers) {
   let shared = null;
-  for (const c of conditions) {
+  for (const c of conditions.filter((c) => !c.only || c.only === b.name)) {
     await check(`${b.name}: ${c.name}`, async () => {
       const own = (b.name === "Chromium" ? c.chromiumArgs : c.firefoxPrefs) !== undefined;
       const instance = own ? await b.launch(c) : (shared ??= await b.launch({}));
@@ -493,9 +690,16 @@ for (const b of browsers) {
         const page = await instance.newPage();
         if (c.before) await page.evaluateOnNewDocument(c.before);
         await page.setViewport(c.viewport || { width: 1280, height: 960 });
-        await page.goto(await c.url(), { waitUntil: c.waitUntil || "load" });
-        if (!c.waitUntil) await sleep(300);
+        // Early cases look at the page while it is still coming.
+        const navigated = page.goto(await c.url(), { waitUntil: c.waitUntil || "load" });
+        if (c.early) {
+          navigated.catch(() => {});
+        } else {
+          await navigated;
+          if (!c.waitUntil) await sleep(300);
+        }
         await c.see(page);
+        await navigated;
         await page.close();
       } finally {
         if (own) await instance.close();
@@ -507,6 +711,7 @@ for (const b of browsers) {
 
 missingServer.close();
 slowServer.close();
+slowScriptsServer.close();
 await browser.close();
 server.close();
 process.exit(failures);
