@@ -13,6 +13,7 @@ Xvfb of their own and press keys with xdotool. Failures name the row.
 import fcntl
 import os
 import pty
+import shutil
 import signal
 import stat
 import struct
@@ -253,6 +254,26 @@ def advert_on_a_terminal(ctx, env, key_after=None, args=()):
         os.close(master)
 
 
+def advert_with_module(ctx, module=None, on_a_terminal=False):
+    """Runs a copy of `advert` from a folder of its own, under the shared
+    Xvfb, with no window module beside it or, given, `module`'s bytes as
+    one; with `on_a_terminal` from a terminal, as advert_on_a_terminal."""
+    folder = tempfile.mkdtemp(prefix="advert-module-")
+    try:
+        copy = os.path.join(folder, "advert")
+        shutil.copy2(ctx["advert"], copy)
+        if module is not None:
+            with open(os.path.join(folder, "advert-window.so"), "wb") as f:
+                f.write(module)
+        if on_a_terminal:
+            return advert_on_a_terminal({**ctx, "advert": copy}, {}, key_after=2.0)
+        proc = subprocess.Popen([copy], env=ctx["x"].env(), stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        return finish(proc)
+    finally:
+        shutil.rmtree(folder)
+
+
 def drain(fd):
     try:
         while os.read(fd, 4096):
@@ -474,6 +495,14 @@ CASES = [
      ends(1, err_lines=1, err_has="SDL_VIDEODRIVER")),
     ("advert, DISPLAY where no server answers, from a terminal, runs there",
      lambda c: advert_on_a_terminal(c, {"DISPLAY": ":99"}, key_after=2.0), ends(0, err_lines=0)),
+    # advert: the window's module, loaded only to show a window
+    ("advert, its window module missing", advert_with_module,
+     ends(1, b"", 1, "cannot show a window: its module is missing")),
+    ("advert, its window module not a library", lambda c: advert_with_module(c, b"\x7fELF"),
+     ends(1, b"", 1, "cannot show a window: its module cannot be loaded")),
+    ("advert, its window module missing, from a terminal, runs there",
+     lambda c: advert_with_module(c, on_a_terminal=True),
+     ends(0, err_lines=1, err_has="its module is missing")),
     ("advert, another X client destroys its window", advert_window_destroyed, LINES),
     ("advert, another X client destroys its window, on the GPU path",
      lambda c: advert_window_destroyed(c, {"ADVERT_RENDERING": "gpu"}), LINES),
