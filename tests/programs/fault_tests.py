@@ -274,6 +274,15 @@ def advert_with_module(ctx, module=None, on_a_terminal=False):
         shutil.rmtree(folder)
 
 
+def a_library():
+    """The bytes of a shared library that is no window module: the C
+    library's maths, which this process has loaded too."""
+    with open("/proc/self/maps") as f:
+        path = next(line.split()[-1] for line in f if "/libm.so" in line)
+    with open(path, "rb") as f:
+        return f.read()
+
+
 def drain(fd):
     try:
         while os.read(fd, 4096):
@@ -500,6 +509,9 @@ CASES = [
      ends(1, b"", 1, "cannot show a window: its module is missing")),
     ("advert, its window module not a library", lambda c: advert_with_module(c, b"\x7fELF"),
      ends(1, b"", 1, "cannot show a window: its module cannot be loaded")),
+    ("advert, its window module another library",
+     lambda c: advert_with_module(c, a_library()),
+     ends(1, b"", 1, "is not the window module of advert")),
     ("advert, its window module missing, from a terminal, runs there",
      lambda c: advert_with_module(c, on_a_terminal=True),
      ends(0, err_lines=1, err_has="its module is missing")),
