@@ -14,7 +14,8 @@ list(SORT installed)
 # Nothing under etc/: the telnet units are there to be enabled, not
 # enabled.
 set(units usr/lib/systemd/system)
-set(expected usr/bin/advert usr/bin/advert-make usr/bin/advert-record ${units}/advert-telnet.socket
+set(expected usr/bin/advert usr/bin/advert-make usr/bin/advert-record usr/lib/advert/advert-window.so
+             ${units}/advert-telnet.socket
              ${units}/advert-telnet@.service usr/share/advert/dos/ADVERT.COM
              usr/share/advert/dos/README.txt usr/share/applications/advert.desktop
              usr/share/doc/advert/changelog.gz usr/share/doc/advert/copyright)
@@ -31,6 +32,14 @@ endif()
 file(STRINGS ${STAGE}/${units}/advert-telnet@.service start REGEX "^ExecStart=")
 if(NOT start STREQUAL "ExecStart=/usr/bin/advert --telnet")
   message(FATAL_ERROR "the installed telnet service starts: ${start}")
+endif()
+# The installed advert finds its window's module where installing put it:
+# with no display, what it says is that, not that the module is missing.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
+                        --unset=SDL_VIDEODRIVER ${STAGE}/usr/bin/advert --window
+                INPUT_FILE /dev/null RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 1 OR NOT err MATCHES "^advert: no display to open a window on")
+  message(FATAL_ERROR "the installed advert --window without a display: ${rc} ${err}")
 endif()
 execute_process(COMMAND ${STAGE}/usr/bin/advert-record --version OUTPUT_VARIABLE version
                 RESULT_VARIABLE rc)

@@ -140,6 +140,19 @@ def wait_catching(pid, number):
           "it never came to handle %s" % signal.Signals(number).name)
 
 
+# The libraries only a window needs (SDL, X11 and the sound's): an advert
+# that shows no window maps none of them.
+WINDOW_LIBRARIES = ("libSDL2", "libX11", "libpulse", "libasound")
+
+
+def window_libraries_mapped(pid):
+    """Which of WINDOW_LIBRARIES the running process has mapped."""
+    with open("/proc/%d/maps" % pid) as f:
+        files = {os.path.basename(line.split()[-1]) for line in f if "/" in line}
+    return sorted({name for name in WINDOW_LIBRARIES for file in files
+                   if file.startswith(name)})
+
+
 def run_table(cases, wanted=()):
     """Runs each (name, body) of `cases` whose name holds one of `wanted`
     (every one, if none is), a line for each: PASS, SKIP or FAIL, its name,

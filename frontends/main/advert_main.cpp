@@ -12,11 +12,12 @@
 #include "display/emulated/standard_output.h"
 #include "frontends/live/signals.h"
 #include "frontends/main/command_line.h"
+#include "frontends/main/window_loader.h"
 #include "frontends/process/environment.h"
 #include "frontends/process/option_table.h"
 #include "frontends/process/shown_text.h"
 #include "frontends/process/standard_descriptors.h"
-#include "frontends/sdl/window_run.h"
+#include "frontends/sdl/window_run.h"  // kNoDisplay
 #include "frontends/telnet/telnet_run.h"
 #include "frontends/terminal/terminal_run.h"
 #include "frontends/texts/texts.h"
@@ -80,14 +81,15 @@ int main(int argc, char** argv) {
   switch (ChooseFrontEnd(options->forced, displayNamed, onTerminal)) {
     case FrontEnd::kWindow: {
       // A display that does not answer leaves the terminal, if there is
-      // one and the window was not asked for; a wrong setting is said
-      // wherever it runs.
+      // one and the window was not asked for, as does a window module
+      // that cannot be loaded, said; a wrong setting is said wherever it
+      // runs.
       const bool fallBack = !options->forced && onTerminal;
-      const int rc = RunAdvertInWindow(nullptr, !fallBack);
-      if (rc != kNoDisplay) {
-        return rc;
+      const int rc = RunAdvertInLoadedWindow(!fallBack);
+      if (rc == kNoDisplay || (rc == kNoWindowModule && fallBack)) {
+        return RunAdvertInTerminal(options->colors);
       }
-      return RunAdvertInTerminal(options->colors);
+      return rc == kNoWindowModule ? kNowhereToShow : rc;
     }
     case FrontEnd::kTerminal:
       return RunAdvertInTerminal(options->colors);

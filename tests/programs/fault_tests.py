@@ -14,6 +14,7 @@ import fcntl
 import os
 import pty
 import resource
+import shutil
 import signal
 import stat
 import struct
@@ -252,6 +253,35 @@ def advert_on_a_terminal(ctx, env, key_after=None, args=()):
             proc.wait()
         reader.join(5)
         os.close(master)
+
+
+def advert_with_module(ctx, module=None, on_a_terminal=False):
+    """Runs a copy of `advert` from a folder of its own, under the shared
+    Xvfb, with no window module beside it or, given, `module`'s bytes as
+    one; with `on_a_terminal` from a terminal, as advert_on_a_terminal."""
+    folder = tempfile.mkdtemp(prefix="advert-module-")
+    try:
+        copy = os.path.join(folder, "advert")
+        shutil.copy2(ctx["advert"], copy)
+        if module is not None:
+            with open(os.path.join(folder, "advert-window.so"), "wb") as f:
+                f.write(module)
+        if on_a_terminal:
+            return advert_on_a_terminal({**ctx, "advert": copy}, {}, key_after=2.0)
+        proc = subprocess.Popen([copy], env=ctx["x"].env(), stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        return finish(proc)
+    finally:
+        shutil.rmtree(folder)
+
+
+def a_library():
+    """The bytes of a shared library that is no window module: the C
+    library's maths, which this process has loaded too."""
+    with open("/proc/self/maps") as f:
+        path = next(line.split()[-1] for line in f if "/libm.so" in line)
+    with open(path, "rb") as f:
+        return f.read()
 
 
 def drain(fd):
@@ -570,6 +600,17 @@ CASES = [
      ends(1, err_lines=1, err_has="SDL_VIDEODRIVER")),
     ("advert, DISPLAY where no server answers, from a terminal, runs there",
      lambda c: advert_on_a_terminal(c, {"DISPLAY": ":99"}, key_after=2.0), ends(0, err_lines=0)),
+    # advert: the window's module, loaded only to show a window
+    ("advert, its window module missing", advert_with_module,
+     ends(1, b"", 1, "cannot show a window: its module is missing")),
+    ("advert, its window module not a library", lambda c: advert_with_module(c, b"\x7fELF"),
+     ends(1, b"", 1, "cannot show a window: its module cannot be loaded")),
+    ("advert, its window module another library",
+     lambda c: advert_with_module(c, a_library()),
+     ends(1, b"", 1, "is not the window module of advert")),
+    ("advert, its window module missing, from a terminal, runs there",
+     lambda c: advert_with_module(c, on_a_terminal=True),
+     ends(0, err_lines=1, err_has="its module is missing")),
     ("advert, another X client destroys its window", advert_window_destroyed, LINES),
     ("advert, another X client destroys its window, on the GPU path",
      lambda c: advert_window_destroyed(c, {"ADVERT_RENDERING": "gpu"}), LINES),

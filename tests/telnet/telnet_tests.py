@@ -42,7 +42,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from harness import (CLOSING_BYTES, CLOSING_LINES, CLOSING_UTF8, Failure, Skip,  # noqa: E402
-                     check, run_table, wait_until)
+                     check, run_table, wait_until, window_libraries_mapped)
 
 # The limits frontends/telnet states: a caller who takes nothing for this
 # long while output waits is dropped; the opening negotiation waits at most
@@ -724,6 +724,16 @@ def no_type_no_size(c):
     drawn_at(c, 80, 24)
 
 
+def maps_no_window_library(c):
+    """A caller's advert, which shows no window, has none of the window's
+    libraries mapped: it starts sooner and holds less."""
+    c.wait_picture()
+    mapped = window_libraries_mapped(c.proc.pid)
+    check(not mapped, "it has mapped %s" % ", ".join(mapped))
+    key_ends_it(c)
+    closing_lines(c, CLOSING_UTF8)
+
+
 def scripted_table(advert):
     row = lambda body, **kw: caller_row(advert, body, **kw)  # noqa: E731
     return [
@@ -744,6 +754,8 @@ def scripted_table(advert):
         ("a caller on IPv4 at a socket on IPv6 too: logged as 127.0.0.1",
          row(named_by_its_ipv4_address, dual_stack=True)),
         ("SIGTERM: the closing lines, and the log says SIGTERM", row(stopped_by_sigterm)),
+        ("no window library in the process's maps (SDL2, X11, PulseAudio, ALSA)",
+         row(maps_no_window_library)),
         ("inetd's way, standard error the connection: no log line to the caller",
          row(log_on_the_connection, inetd=True)),
     ]

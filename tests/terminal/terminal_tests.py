@@ -27,7 +27,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from harness import (CLOSING_LINES, Failure, Skip, Xvfb, check, run_table,  # noqa: E402
-                     wait_catching, wait_until)
+                     wait_catching, wait_until, window_libraries_mapped)
 
 HANG = 20
 
@@ -196,6 +196,14 @@ def simple(advert, args, act, rc=0, lines=True, prefix=""):
 
 def send(number):
     return lambda t: os.kill(pid_of_advert(t), number)
+
+
+def maps_no_window_library(t):
+    """In the terminal the advert has none of the window's libraries
+    mapped; then a key ends it."""
+    mapped = window_libraries_mapped(pid_of_advert(t))
+    check(not mapped, "it has mapped %s" % ", ".join(mapped))
+    t.type("q")
 
 
 def stop_and_continue(advert):
@@ -666,6 +674,8 @@ def table(advert):
         ("in the POSIX locale, the lines as the terminal decodes them",
          simple(advert, "--terminal", lambda t: t.type("q"), prefix="env -u LANG LC_ALL=POSIX")),
         ("on a terminal of another user's", as_another_user(advert)),
+        ("no window library in the process's maps (SDL2, X11, PulseAudio, ALSA)",
+         simple(advert, "--terminal", maps_no_window_library)),
         ("Ctrl-C is a key", simple(advert, "--terminal", lambda t: t.type("C-c"))),
         ("Ctrl-\\ is a key", simple(advert, "--terminal", lambda t: t.type("C-\\"))),
         ("SIGTERM is a key", simple(advert, "--terminal", send(signal.SIGTERM))),
