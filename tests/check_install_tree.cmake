@@ -11,10 +11,10 @@ if(NOT rc EQUAL 0)
 endif()
 file(GLOB_RECURSE installed RELATIVE "${STAGE}" "${STAGE}/*")
 list(SORT installed)
-# Nothing under etc/: the telnet units are there to be enabled, not
-# enabled.
+# Under etc/ only the board's words: the telnet units are there to be
+# enabled, not enabled.
 set(units usr/lib/systemd/system)
-set(expected usr/bin/advert usr/bin/advert-make usr/bin/advert-record usr/lib/advert/advert-window.so
+set(expected etc/advert/texts.toml usr/bin/advert usr/bin/advert-make usr/bin/advert-record usr/lib/advert/advert-window.so
              ${units}/advert-telnet.socket
              ${units}/advert-telnet@.service usr/share/advert/dos/ADVERT.COM
              usr/share/advert/dos/README.txt usr/share/applications/advert.desktop
@@ -30,7 +30,7 @@ if(NOT installed STREQUAL expected)
 endif()
 # The service starts the program where the prefix put it.
 file(STRINGS ${STAGE}/${units}/advert-telnet@.service start REGEX "^ExecStart=")
-if(NOT start STREQUAL "ExecStart=/usr/bin/advert --telnet")
+if(NOT start STREQUAL "ExecStart=/usr/bin/advert --telnet --texts /etc/advert/texts.toml")
   message(FATAL_ERROR "the installed telnet service starts: ${start}")
 endif()
 # The installed advert finds its window's module where installing put it:

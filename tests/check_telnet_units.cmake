@@ -10,6 +10,7 @@ cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/man/man6")
 set(ADVERT_PROGRAM "${PROGRAM}")
+set(ADVERT_TEXTS /etc/advert/texts.toml)
 set(service "${WORK}/advert-telnet@.service")
 set(socket "${WORK}/advert-telnet.socket")
 configure_file("${UNITS}/advert-telnet@.service.in" "${service}" @ONLY)
@@ -39,7 +40,7 @@ endif()
 set(socket_lines "ListenStream=23" "Accept=yes" "MaxConnections=[1-9][0-9]*"
                  "MaxConnectionsPerSource=[1-9][0-9]*" "WantedBy=sockets.target")
 set(service_lines
-    "ExecStart=[^ ]+/advert --telnet" "StandardInput=socket" "StandardOutput=socket"
+    "ExecStart=[^ ]+/advert --telnet --texts /etc/advert/texts.toml" "StandardInput=socket" "StandardOutput=socket"
     "StandardError=journal" "RuntimeMaxSec=[1-9][0-9]*(s|min|h)?" "MemoryMax=[1-9][0-9]*[KMG]"
     "TasksMax=[1-9][0-9]*" "DynamicUser=yes" "NoNewPrivileges=yes" "CapabilityBoundingSet="
     "AmbientCapabilities=" "ProtectSystem=strict" "ProtectHome=yes" "PrivateTmp=yes"
