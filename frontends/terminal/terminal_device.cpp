@@ -147,7 +147,8 @@ void RestoreTerminal() {
 // it has not taken is dropped, the screen is put back where the terminal
 // has room for it now, the settings always.
 void RestoreBeforeStop() {
-  // Leaving may be what waits.
+  // The screen, not `entered`: leaving, which clears that first, may be
+  // what waits.
   if (saved.screenUp != 0) {
     saved.entered = 0;
     saved.screenUp = 0;
