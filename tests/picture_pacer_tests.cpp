@@ -157,6 +157,40 @@ TEST(PicturePacer, LeavingFinishesTheSliceOnItsWayAndNoMore) {
   EXPECT_TRUE(pacer.Sendable(PicturePacer::kAnswerPatience).empty());
 }
 
+// Once a stop signal has come, an answer is waited for a second from the
+// signal, or from its question if that went later, and no longer than it
+// was anyway; then nothing more goes, no question either, until it comes.
+TEST(PicturePacer, AfterAStopSignalAnAnswerNotComeInASecondStallsIt) {
+  struct Case {
+    const char* name;
+    Moment asked, stopped, stalled;
+  };
+  const Case cases[] = {
+      {"asked before the signal", milliseconds(0), milliseconds(2000), milliseconds(3000)},
+      {"asked after the signal", milliseconds(1500), milliseconds(1000), milliseconds(2500)},
+      {"its own patience over first", milliseconds(0), milliseconds(4500), milliseconds(5000)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PicturePacer pacer(true);
+    if (c.stopped <= c.asked) {
+      pacer.StopCame(c.stopped);
+    }
+    pacer.NewPicture() = Picture(10);
+    const std::string_view bytes = pacer.Sendable(c.asked);
+    ASSERT_TRUE(pacer.Sent(bytes.size(), c.asked));
+    pacer.StopCame(c.stopped);
+    EXPECT_FALSE(pacer.Stalled(c.stalled - milliseconds(1)));
+    EXPECT_TRUE(pacer.Stalled(c.stalled));
+    const Moment longAfter = c.stalled + std::chrono::hours(1);
+    EXPECT_FALSE(pacer.Ready(longAfter));
+    EXPECT_TRUE(pacer.Sendable(longAfter).empty());
+    pacer.Answered(longAfter);
+    EXPECT_FALSE(pacer.Stalled(longAfter)) << "an answer come after all";
+    EXPECT_TRUE(pacer.Ready(longAfter));
+  }
+}
+
 }  // namespace
 
 TEST(PicturePacer, ATerminalThatNeverAnswersIsAskedNoMore) {

@@ -144,3 +144,27 @@ TEST(SignalsDeathTest, AStopTakenAsAKeyEndsAWriteWhoseReaderTakesNothing) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(WaitForAReaderRaising(SIGTERM, true), testing::KilledBySignal(SIGTERM), "");
 }
+
+namespace {
+
+// A signal that ends the program came, and its handler puts the terminal
+// back through a reader that takes nothing: the write gives way, and the
+// program ends by that signal.
+[[noreturn]] void PutBackAfterEndingSignal(int number) {
+  InstallSignalHandlers();
+  const int out = FullPipe();
+  EndingSignalCame(number);
+  const uint8_t byte = 0;
+  WriteWaiting(out, &byte, 1);
+  _exit(kRunEnded);
+}
+
+}  // namespace
+
+TEST(SignalsDeathTest, AfterAnEndingSignalAWriteWhoseReaderTakesNothingEndsByIt) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (int number : {SIGUSR1, SIGXCPU}) {
+    EXPECT_EXIT(PutBackAfterEndingSignal(number), testing::KilledBySignal(number), "")
+        << strsignal(number);
+  }
+}

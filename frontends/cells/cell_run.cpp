@@ -51,6 +51,7 @@ class TerminalShell final : public LiveShell {
     // Every retrace, shown or skipped: a row's motion is found from one
     // picture to the next.
     motion_.Update(screen.pixels);
+    NoteStop();
     const auto deadline = TerminalNow() + kPictureBudget;
     if (!HandOverKeys(pc) || !ShowNewest(screen, deadline)) {
       gone_ = true;
@@ -202,11 +203,24 @@ class TerminalShell final : public LiveShell {
     return true;
   }
 
+  // A stop signal cuts short the wait for an answer (picture_pacer.h).
+  void NoteStop() {
+    if (StopSignalCame() != 0) {
+      pacer_.StopCame(TerminalNow());
+    }
+  }
+
   // Before leaving: the answer to the last question, read and let go, for
-  // as long as it is waited for during the run.
+  // as long as it is waited for during the run, or once a stop signal has
+  // come until the terminal is taken to take nothing.
   void AwaitAnswer() {
     const auto until = TerminalNow() + PicturePacer::kAnswerPatience;
-    while (pacer_.AnswerDue() && TerminalNow() < until) {
+    for (;;) {
+      NoteStop();
+      const TerminalInput::Moment now = TerminalNow();
+      if (!pacer_.AnswerDue() || now >= until || pacer_.Stalled(now)) {
+        return;
+      }
       if (terminal_.WaitForInput(kAnswerPollMs) && !ReadInput()) {
         return;
       }

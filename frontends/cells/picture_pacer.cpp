@@ -24,7 +24,7 @@ size_t SliceEnd(const std::string& text, size_t from, size_t limit) {
 }  // namespace
 
 bool PicturePacer::Ready(Moment now) const {
-  if (cut_ < picture_.size() || sliceSent_ < slice_.size()) {
+  if (cut_ < picture_.size() || sliceSent_ < slice_.size() || Stalled(now)) {
     return false;
   }
   return !answerDue_ || now - asked_ >= kAnswerPatience;
@@ -49,7 +49,7 @@ void PicturePacer::CutSlice() {
 }
 
 std::string_view PicturePacer::Sendable(Moment now) {
-  if (answerDue_ && now - asked_ < kAnswerPatience) {
+  if (answerDue_ && (now - asked_ < kAnswerPatience || Stalled(now))) {
     return {};
   }
   if (answerDue_ && !everAnswered_) {
@@ -90,6 +90,22 @@ void PicturePacer::Answered(Moment now) {
   const auto took = std::max<int64_t>((now - sliceStarted_).count(), 1);
   const double perMicrosecond = static_cast<double>(asking_) / static_cast<double>(took);
   limit_ = std::max(kSmallestSlice, static_cast<size_t>(perMicrosecond * kSliceTime.count()));
+}
+
+void PicturePacer::StopCame(Moment now) {
+  if (!stopCame_) {
+    stopCame_ = true;
+    stopped_ = now;
+  }
+}
+
+bool PicturePacer::Stalled(Moment now) const {
+  if (!stopCame_ || !answerDue_) {
+    return false;
+  }
+  // Past either patience: a question asked after the stop would be one
+  // more for the terminal to answer once the advert has gone.
+  return now - std::max(asked_, stopped_) >= kPatienceAfterStop || now - asked_ >= kAnswerPatience;
 }
 
 void PicturePacer::Drop() {

@@ -8,6 +8,12 @@
 // gets each picture whole in one. Where the terminal does not answer, a
 // picture goes whole as the pty takes it.
 //
+// Once a stop signal has come the run is ending, and an answer is waited
+// for only kPatienceAfterStop from the signal (or from its question, if
+// that went later): a terminal that has not answered by then is taken to
+// take nothing, and nothing more goes to it, no question either, that it
+// could answer once the advert has gone.
+//
 // Moments only, no descriptors: the terminal run writes what it is given
 // and tells what went and what was answered.
 
@@ -17,6 +23,8 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "frontends/live/signals.h"
 
 class PicturePacer {
  public:
@@ -33,6 +41,9 @@ class PicturePacer {
   // An answer not come by then was lost: the next slice goes anyway; a
   // terminal that has never answered is asked no more.
   static constexpr Moment kAnswerPatience = std::chrono::seconds(5);
+  // ... and once a stop signal has come, as long as a write waits for a
+  // terminal that takes nothing.
+  static constexpr Moment kPatienceAfterStop = kReaderPatienceAfterStop;
 
   explicit PicturePacer(bool asks) : asks_(asks) {}
   // A late answer at the start shows the terminal answers after all.
@@ -53,6 +64,13 @@ class PicturePacer {
   // The answer to the question came.
   void Answered(Moment now);
   bool AnswerDue() const { return answerDue_; }
+
+  // A stop signal came (told at `now`, the first telling counts).
+  void StopCame(Moment now);
+  // Whether, a stop signal having come, the answer due is past its
+  // patience: the terminal takes nothing, and nothing more goes. An answer
+  // that comes after all ends it.
+  bool Stalled(Moment now) const;
 
   // The screen the picture was for is gone (back from Ctrl-Z): nothing of
   // it, nor its question, is waited for.
@@ -75,5 +93,7 @@ class PicturePacer {
   bool everAnswered_ = false;
   Moment sliceStarted_{0};
   Moment asked_{0};
+  bool stopCame_ = false;
+  Moment stopped_{0};
   size_t asking_ = 0;  // the bytes of the slice whose answer is due
 };

@@ -131,3 +131,7 @@ void WriteWaiting(int fd, const uint8_t* bytes, size_t count) {
   WriteGivingWay(fd, bytes, count);
   waitingForReader = wasWaiting;
 }
+
+void EndingSignalCame(int number) {
+  stopAsked = number;
+}

@@ -51,3 +51,9 @@ void BeforeStopEnds(void (*restore)());
 // Writes all of bytes[0..count) to `fd`, which may block, waiting for its
 // reader as said above; stops at the first error. Async-signal-safe.
 void WriteWaiting(int fd, const uint8_t* bytes, size_t count);
+
+// For the handler of a signal that ends the program without being a stop
+// signal (signal_actions.h's kEndingSignals), before it puts back what the
+// program changed: from then on a write that waits gives way as after a
+// stop signal, and ends the program by `number`. Async-signal-safe.
+void EndingSignalCame(int number);

@@ -19,6 +19,15 @@ void InstallStopHandler(void (*handler)(int), int flags, bool holdStopSignals) {
   }
 }
 
+void InstallEndingHandler(void (*handler)(int), int flags) {
+  for (int number : kEndingSignals) {
+    InstallHandler(number, handler, flags);
+  }
+  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) {
+    InstallHandler(number, handler, flags);
+  }
+}
+
 void DefaultStopSignals() {
   for (int number : kStopSignals) {
     signal(number, SIG_DFL);

@@ -16,6 +16,16 @@
 // stop.
 inline constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
+// The other signals whose default action ends the program and that a
+// handler can catch: the faults, and those a program may be sent by
+// another, a timer or a limit (ulimit -t sends SIGXCPU). A program that
+// changed something outside itself (a terminal's settings) puts it back
+// on each before it ends. The real-time signals end it too; they are
+// counted at run time (SIGRTMIN is no constant).
+inline constexpr int kEndingSignals[] = {SIGSEGV, SIGBUS,  SIGILL,  SIGFPE,  SIGABRT, SIGQUIT,
+                                         SIGTRAP, SIGSYS,  SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                                         SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,   SIGPWR,  SIGSTKFLT};
+
 // Installs `handler` for `number` with sigaction `flags` (SA_RESTART,
 // SA_RESETHAND...). Without SA_RESTART a write blocked when the signal
 // comes returns, so the loop around it sees what the handler set. With
@@ -23,6 +33,8 @@ inline constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 void InstallHandler(int number, void (*handler)(int), int flags = 0, bool holdStopSignals = false);
 // The same handler for every stop signal.
 void InstallStopHandler(void (*handler)(int), int flags = 0, bool holdStopSignals = false);
+// The same handler for every ending signal, the real-time ones too.
+void InstallEndingHandler(void (*handler)(int), int flags = 0);
 // Every stop signal acts as by default again.
 void DefaultStopSignals();
 

@@ -24,7 +24,6 @@ namespace {
 
 // Ends a sequence cut short, which would otherwise swallow what follows.
 constexpr char kCancelSequence[] = "\x18";
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGQUIT};
 
 // The terminal as it was, for the handlers: plain data, set before any
 // handler can run. Its settings belong to standard input; what entering,
@@ -36,12 +35,14 @@ struct SavedTerminal {
   termios settings;
   int outputFlags;
   volatile sig_atomic_t entered;
+  // The advert's screen is up, until leaving has sent what takes it down.
+  volatile sig_atomic_t screenUp;
   volatile sig_atomic_t raw;  // the settings are changed, until put back
   volatile sig_atomic_t paletteMode;
   // A question about the cursor has gone whose answer has not come.
   volatile sig_atomic_t answerDue;
 };
-SavedTerminal saved{{}, 0, 0, 0, 0, 0};
+SavedTerminal saved{{}, 0, 0, 0, 0, 0, 0};
 
 // How long the way out waits for an answer still due.
 constexpr int kLastAnswerWaitMs = 300;
@@ -50,10 +51,11 @@ constexpr int kLastAnswerWaitMs = 300;
 // the shell, and in the terminal's own settings be shown and taken as
 // typed: it is waited for and read while the settings are still the
 // advert's. What else comes meanwhile goes with it, as leaving drops
-// what was typed for the advert anyway. Async-signal-safe: poll and read.
-void TakeLastAnswer() {
+// what was typed for the advert anyway. True when it did not come.
+// Async-signal-safe: poll and read.
+bool TakeLastAnswer() {
   if (saved.answerDue == 0) {
-    return;
+    return false;
   }
   saved.answerDue = 0;
   int left = kLastAnswerWaitMs;
@@ -65,13 +67,25 @@ void TakeLastAnswer() {
     char buffer[256];
     const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
     if (n <= 0) {
-      return;
+      return false;  // hung up: nothing will answer
     }
     // A cursor report ends in R, after ESC [ row ; column.
     if (std::memchr(buffer, 'R', static_cast<size_t>(n)) != nullptr) {
-      return;
+      return false;
     }
   }
+  return true;
+}
+
+// What the terminal has not taken yet (a stalled terminal: pictures, and
+// the questions after them that it would answer once the advert has gone,
+// to the shell) is thrown away, as far as the kernel still holds it; a
+// pty keeps its reader's last few kilobytes out of reach. What went may
+// end inside a sequence: CAN ends it. Async-signal-safe.
+void DropUntaken() {
+  tcflush(STDOUT_FILENO, TCOFLUSH);
+  ssize_t ignored = write(STDOUT_FILENO, kCancelSequence, sizeof kCancelSequence - 1);
+  (void)ignored;
 }
 
 // The palette as it was, as the bytes that set it back; prepared before
@@ -118,21 +132,28 @@ void RestoreTerminal() {
   saved.entered = 0;
   // A signal may have come in the middle of a picture's write.
   fcntl(STDOUT_FILENO, F_SETFL, saved.outputFlags);
-  TakeLastAnswer();
+  if (TakeLastAnswer()) {
+    DropUntaken();
+  }
   if (saved.paletteMode != 0) {
     SendPaletteBack(true);
   }
   Send(kLeaveScreen, sizeof kLeaveScreen - 1);
+  saved.screenUp = 0;
   RestoreSettings();
 }
 
-// A stop signal ends the program while the terminal may take nothing: the
-// screen is put back where the terminal has room for it now, the settings
-// always.
+// A stop signal ends the program while the terminal takes nothing: what
+// it has not taken is dropped, the screen is put back where the terminal
+// has room for it now, the settings always.
 void RestoreBeforeStop() {
-  if (saved.entered != 0) {
+  // The screen, not `entered`: leaving, which clears that first, may be
+  // what waits.
+  if (saved.screenUp != 0) {
     saved.entered = 0;
+    saved.screenUp = 0;
     fcntl(STDOUT_FILENO, F_SETFL, saved.outputFlags | O_NONBLOCK);
+    DropUntaken();
     if (saved.paletteMode != 0) {
       SendPaletteBack(false);
     }
@@ -144,8 +165,11 @@ void RestoreBeforeStop() {
   RestoreSettings();
 }
 
-void OnCrash(int number) {
+// A fault, or a signal sent to end the program: the terminal back first,
+// as far as it takes it within a stop signal's patience.
+void OnEndingSignal(int number) {
   const int savedErrno = errno;
+  EndingSignalCame(number);
   RestoreTerminal();
   ActAsByDefault(number);
   errno = savedErrno;
@@ -164,6 +188,10 @@ void EnterRaw() {
   // Ctrl-\ is a key like any other, as it is in the window and on the PC,
   // rather than SIGQUIT's core dump.
   raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+  // Ctrl-C and Ctrl-Z are the advert's to handle: flushed by the line
+  // discipline, an answer on its way would be lost and waited for in vain,
+  // and a picture on its way cut inside a sequence.
+  raw.c_lflag |= NOFLSH;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   // At once, and nothing the terminal sent thrown away: an answer may be
@@ -198,9 +226,7 @@ bool TerminalDevice::Open(std::string& error) {
     error = std::string("cannot use the terminal: ") + std::strerror(errno);
     return false;
   }
-  for (int number : kCrashSignals) {
-    InstallHandler(number, OnCrash, SA_RESETHAND);
-  }
+  InstallEndingHandler(OnEndingSignal, SA_RESETHAND);
   InstallHandler(SIGWINCH, OnResize, SA_RESTART);
   InstallHandler(SIGTSTP, OnStop, SA_RESTART);
   BeforeStopEnds(RestoreBeforeStop);
@@ -212,6 +238,7 @@ void TerminalDevice::Enter() {
   // Entered from here on: a stop signal while the terminal takes nothing
   // must find the raw settings to undo.
   saved.entered = 1;
+  saved.screenUp = 1;
   Send(kEnterScreen, sizeof kEnterScreen - 1);
 }
 

@@ -1,8 +1,9 @@
 // The terminal the advert runs in: raw keys, the alternate screen, writes
 // that never block, its size, and the promise that it comes back exactly
 // as it was, on every path out: the end of the run, a stop (Ctrl-Z, then
-// back with SIGCONT), and a crash inside the program (restored from the
-// signal handler, with async-signal-safe calls only).
+// back with SIGCONT), and a crash or any other signal that ends the
+// program (restored from the signal handler, with async-signal-safe calls
+// only).
 //
 // It works on standard input and output as they are: keys are read only
 // when the terminal has some, a picture is written without waiting, and

@@ -14,6 +14,7 @@ import fcntl
 import os
 import pty
 import resource
+import select
 import shutil
 import signal
 import stat
@@ -27,7 +28,7 @@ import time
 import tty
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from harness import (CLOSING_BYTES, CLOSING_UTF8, Failure, Skip, Xvfb, check,  # noqa: E402
+from harness import (CLOSING_BYTES, CLOSING_LINES, CLOSING_UTF8, Failure, Skip, Xvfb, check,  # noqa: E402
                      communicate, run_table, wait_catching, wait_until, without_a_display)
 
 HANG = 20  # seconds after which a program that has not ended has hung
@@ -366,6 +367,198 @@ def terminal_stalled(ctx, number, moment):
         os.close(slave)
 
 
+# --- the advert in a terminal that answers, until it stops --------------------
+
+class AnsweringTerminal:
+    """The terminal's side of a pty that the advert runs on as on its
+    controlling terminal, answering its questions as a terminal does (the
+    device attributes, where the cursor is) until it stalls, as a terminal
+    stopped with SIGSTOP: it then reads and answers nothing until resumed.
+    What the advert sent is in `received`."""
+
+    DEVICE_ATTRIBUTES = b"\x1b[?64;1;2;6;22c"
+    CURSOR = b"\x1b[1;1R"
+
+    def __init__(self, ctx, args):
+        self.master, self.slave = pty.openpty()
+        fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", 60, 160, 0, 0))
+        self.before = termios.tcgetattr(self.slave)
+        self.received = bytearray()
+        self.unanswered = b""
+        self.with_next_answer = b""
+        self.stalled = False
+        self.stop = False
+
+        def controlling():
+            os.setsid()
+            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+        self.proc = subprocess.Popen([ctx["advert"], "--terminal"] + list(args),
+                                     env=without_a_display(TERM="xterm-256color", LANG="C.UTF-8"),
+                                     stdin=self.slave, stdout=self.slave, stderr=subprocess.PIPE,
+                                     preexec_fn=controlling)
+        self.thread = threading.Thread(target=self.serve, daemon=True)
+        self.thread.start()
+
+    def serve(self):
+        while not self.stop:
+            if self.stalled or not select.select([self.master], [], [], 0.01)[0]:
+                time.sleep(0.001 if self.stalled else 0)
+                continue
+            try:
+                data = os.read(self.master, 65536)
+            except OSError:
+                return
+            self.received += data
+            self.answer(self.unanswered + data)
+
+    def answer(self, text):
+        """Answers each question in `text`, in order; keeps a cut one."""
+        while True:
+            found = [(text.find(q), q) for q in (b"\x1b[c", b"\x1b[6n") if text.find(q) >= 0]
+            if not found:
+                self.unanswered = text[-4:]
+                return
+            at, question = min(found)
+            if question == b"\x1b[c":
+                os.write(self.master, self.DEVICE_ATTRIBUTES)
+            else:
+                os.write(self.master, self.CURSOR + self.with_next_answer)
+                self.with_next_answer = b""
+            text = text[at + len(question):]
+
+    def typed_with_next_answer(self, key):
+        """`key` typed the moment the next answer comes, in one write."""
+        self.with_next_answer = key
+
+    def resumed(self):
+        """Reads all it was left with, answers what it asks, and returns
+        what reached the terminal's next reader (the shell, once the
+        advert has gone)."""
+        self.stalled = False
+        time.sleep(0.5)
+        self.stop = True
+        self.thread.join(5)
+        os.set_blocking(self.slave, False)
+        try:
+            return os.read(self.slave, 4096)
+        except BlockingIOError:
+            return b""
+
+    def wait(self):
+        """The advert's end: its outcome, and the seconds it took."""
+        begun = time.time()
+        outcome = finish(self.proc)
+        return outcome, time.time() - begun
+
+    def close(self):
+        self.stop = True
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        self.thread.join(5)
+        os.close(self.master)
+        os.close(self.slave)
+
+
+# How long a stop signal may take to end the advert: its wind-down and a
+# second's patience with a terminal that takes nothing.
+STOP_ENDS_WITHIN = 2.5
+
+
+def terminal_answering(ctx, how, args=()):
+    """advert --terminal on a terminal that answers, ended 2 s on by `how`:
+    Ctrl-C typed the moment an answer comes (the line discipline would
+    flush that answer away), or SIGTERM once the terminal has stalled for
+    half a second. It must end within STOP_ENDS_WITHIN with the
+    terminal's settings as they were; the outcome is the advert's, with
+    what reached the shell after it as `shell`."""
+    t = AnsweringTerminal(ctx, args)
+    try:
+        time.sleep(2)
+        check(t.proc.poll() is None, "it ended by itself")
+        check(b"\x1b[6n" in t.received, "it never asked where the cursor is")
+        if how == "Ctrl-C":
+            t.typed_with_next_answer(b"\x03")
+        else:
+            t.stalled = True
+            time.sleep(0.5)
+            t.proc.send_signal(signal.SIGTERM)
+        outcome, took = t.wait()
+        check(took < STOP_ENDS_WITHIN, "it took %.1f s to end" % took)
+        check(termios.tcgetattr(t.slave) == t.before, "the terminal's settings were left changed")
+        outcome.shell = t.resumed()
+        outcome.out = bytes(t.received)
+        return outcome
+    finally:
+        t.close()
+
+
+def left_as_it_was(o, ctx):
+    """What the terminal was sent last takes the advert's screen down."""
+    tail = o.out[o.out.rfind(b"\x1b[?1049h"):]
+    for undo, what in ((b"\x1b[?25h", "the cursor shown"), (b"\x1b[?1049l", "the normal screen")):
+        check(undo in tail, "%s is not in what the terminal got last: %r" % (what, o.out[-120:]))
+
+
+def closing_lines_last(o, ctx):
+    check(CLOSING_LINES[0].encode() in o.out[o.out.rfind(b"\x1b[?1049l"):],
+          "no closing lines after leaving: %r" % o.out[-120:])
+
+
+def nothing_to_the_shell(o, ctx):
+    check(o.shell == b"", "the shell got %r" % o.shell)
+
+
+def terminal_killed(ctx, number):
+    """advert --terminal --colours palette on a pty, killed by `number` as
+    it scrolls: the terminal must be given back first."""
+    master, slave = pty.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 40, 100, 0, 0))
+    before = termios.tcgetattr(slave)
+    received = []
+    proc = subprocess.Popen([ctx["advert"], "--terminal", "--colours", "palette"],
+                            env=without_a_display(TERM="xterm-256color"),
+                            stdin=slave, stdout=slave, stderr=subprocess.PIPE,
+                            start_new_session=True)
+    reader = threading.Thread(target=lambda: received.append(read_until_closed(master)),
+                              daemon=True)
+    reader.start()
+    try:
+        time.sleep(1.5)
+        check(proc.poll() is None, "it ended by itself")
+        proc.send_signal(number)
+        outcome = finish(proc)
+        check(termios.tcgetattr(slave) == before, "the terminal's settings were left changed")
+        os.close(slave)
+        slave = None
+        reader.join(5)
+        outcome.out = b"".join(received)
+        check(b"\x1b]104" in outcome.out[outcome.out.rfind(b"\x1b]4;"):],
+              "the palette was not set back after the last picture")
+        return outcome
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+        if slave is not None:
+            os.close(slave)
+        reader.join(5)
+        os.close(master)
+
+
+def read_until_closed(fd):
+    chunks = []
+    while True:
+        try:
+            data = os.read(fd, 65536)
+        except OSError:
+            break
+        if not data:
+            break
+        chunks.append(data)
+    return b"".join(chunks)
+
+
 # --- advert-record and advert-dump ------------------------------------------
 
 def program(ctx, name, args, stdout="pipe", closed=(), pty_out=False, env=None, files=None,
@@ -665,6 +858,25 @@ for number in STOPS:
         ("advert-record, %s during a long recording" % name,
          lambda c, n=number: record_stopped(c, n), and_then(KILLED[number], left_in_work([]))),
     ]
+CASES += [
+    # advert --terminal: a stop signal ends it soon, whatever it waits for
+    ("advert --terminal, Ctrl-C typed as an answer comes",
+     lambda c: terminal_answering(c, "Ctrl-C"),
+     and_then(ends(0), left_as_it_was, closing_lines_last, nothing_to_the_shell)),
+    ("advert --terminal --colours palette, SIGTERM once the terminal has stalled",
+     lambda c: terminal_answering(c, "SIGTERM", ["--colours", "palette"]),
+     and_then(ends(0), left_as_it_was, closing_lines_last)),
+    ("advert --terminal --colours direct, SIGTERM once the terminal has stalled in a picture: "
+     "what it did not take dropped",
+     lambda c: terminal_answering(c, "SIGTERM", ["--colours", "direct"]),
+     and_then(KILLED[signal.SIGTERM], left_as_it_was, nothing_to_the_shell)),
+]
+# advert --terminal: every other signal that ends it gives the terminal back
+for number in (signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM, signal.SIGXCPU, signal.SIGVTALRM,
+               signal.SIGPROF, signal.SIGSYS, signal.SIGRTMIN):
+    CASES.append(("advert --terminal, killed by %s: the terminal given back first"
+                  % signal.Signals(number).name,
+                  lambda c, n=number: terminal_killed(c, n), and_then(ends(-number), left_as_it_was)))
 CASES += [
     ("advert-record, SIGKILL during a long recording",
      lambda c: record_stopped(c, signal.SIGKILL),

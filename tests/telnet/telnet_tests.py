@@ -970,6 +970,20 @@ def never_reads(when):
     return body
 
 
+def stops_reading_then_sigterm(c):
+    """A caller who stops reading, then SIGTERM: the run is ending, and the
+    answer to the last picture's question is waited for only a second from
+    the signal, not for the pictures' patience: the closing lines, and the
+    farewell, well before that patience has gone by."""
+    c.wait_picture()
+    c.reading.clear()
+    time.sleep(0.5)
+    c.proc.send_signal(signal.SIGTERM)
+    c.ended(ANSWER_PATIENCE + FAREWELL_LIMIT, "ended by SIGTERM", time.monotonic())
+    c.reading.set()
+    c.wait_for(CLOSING_UTF8, MARGIN)
+
+
 def dropped(c):
     """The connection of a caller dropped is reset: the kernel keeps
     nothing of what the caller never took."""
@@ -1109,6 +1123,8 @@ def fault_table(advert):
         ("never reads after the first picture, its terminal answering nothing",
          row(never_reads("after the first picture"), receive_buffer=SMALL_WINDOW,
              attributes=None, column=None)),
+        ("stops reading, then SIGTERM: its answer waited for a second, not the patience",
+         row(stops_reading_then_sigterm, receive_buffer=SMALL_WINDOW)),
         ("stays after the end, silent", row(stays_after_the_end(False), stays=True)),
         ("stays after the end, sending", row(stays_after_the_end(True), stays=True)),
         ("speaks no telnet", row(speaks_no_telnet, telnet=False, attributes=None, column=None)),

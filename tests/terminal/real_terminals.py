@@ -18,6 +18,7 @@ import os
 import re
 import shlex
 import shutil
+import signal
 import socket
 import subprocess
 import sys
@@ -391,6 +392,101 @@ def in_terminal(advert, terminal, mode, args="", inside="", lang="C.UTF-8", teln
     return run
 
 
+# How long a stop signal may take to end the advert, as a key does: its
+# wind-down, and a second's patience with a terminal that takes nothing.
+STOP_ENDS_WITHIN = 2.5
+# Adverts a Ctrl-C row ends, one after another in one terminal: whether
+# the tty's flush catches an answer on its way depends on the moment.
+CTRL_C_ROUNDS = 5
+
+
+def ended_soon(advert, terminal, how):
+    """advert --terminal in `terminal`, straight from its shell, ended 2 s
+    on by `how`: Ctrl-C typed (which, left to the tty, would flush away an
+    answer on its way), CTRL_C_ROUNDS times; or SIGTERM half a second
+    after the terminal was stopped with SIGSTOP, the terminal continued
+    once the advert has gone. Each must end within STOP_ENDS_WITHIN, with
+    exit code 0 and the terminal's settings as before. (A question the
+    stopped terminal already holds in its pty is answered once it goes on,
+    to whatever reads the terminal next: a pty keeps that much from its
+    writer's reach.)"""
+    rounds = CTRL_C_ROUNDS if how == "Ctrl-C" else 1
+
+    def run():
+        if shutil.which(EXECUTABLE[terminal]) is None:
+            raise Skip("%s is not installed" % terminal)
+        work = tempfile.mkdtemp(prefix="advert-real-")
+        w = lambda name: shlex.quote(os.path.join(work, name))  # noqa: E731
+        # The shell stays, as an interactive one does on Ctrl-C.
+        command = ("trap : INT; echo $$ > %s; stty -g > %s; for i in %s; do %s --terminal; "
+                   "echo $? >> %s; done; stty -g > %s; sleep 60"
+                   % (w("shell"), w("before"), " ".join(["x"] * rounds), shlex.quote(advert),
+                      w("rc"), w("after")))
+        base = {k: v for k, v in os.environ.items()
+                if k not in ("TMUX", "STY", "XTERM_VERSION", "COLORTERM", "TERM", "KITTY_WINDOW_ID",
+                             "WAYLAND_DISPLAY", "VTE_VERSION")}
+        base.update(LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        with Xvfb(SCREEN) as x:
+            proc = subprocess.Popen(terminal_argv(terminal, command), env=x.env(base),
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                check(wait_until(lambda: os.path.exists(os.path.join(work, "shell")), HANG),
+                      "the terminal's shell never started")
+                with open(os.path.join(work, "shell")) as f:
+                    shell = f.read().strip()
+                for round in range(rounds):
+                    pids = []
+
+                    def started():
+                        r = subprocess.run(["pgrep", "-P", shell, "-x", os.path.basename(advert)],
+                                           capture_output=True, text=True)
+                        pids[:] = r.stdout.split()
+                        return bool(pids)
+                    check(wait_until(started, HANG), "advert %d never started" % (round + 1))
+                    pid = int(pids[0])
+                    time.sleep(2)
+                    if how == "Ctrl-C":
+                        x.xdotool("mousemove", "400", "400")
+                        x.xdotool("key", "ctrl+c")
+                    else:
+                        os.kill(proc.pid, signal.SIGSTOP)
+                        time.sleep(0.5)
+                        os.kill(pid, signal.SIGTERM)
+                    asked = time.time()
+                    ended = wait_until(lambda: not running(pid), HANG, every=0.02)
+                    took = time.time() - asked
+                    if how != "Ctrl-C":
+                        os.kill(proc.pid, signal.SIGCONT)
+                    check(ended and took < STOP_ENDS_WITHIN,
+                          "advert %d took %.1f s to end" % (round + 1, took))
+                check(wait_until(lambda: os.path.exists(os.path.join(work, "after")), HANG),
+                      "the shell did not go on after the adverts")
+                time.sleep(0.2)
+                with open(os.path.join(work, "rc")) as f:
+                    codes = f.read().split()
+                check(codes == ["0"] * rounds, "the exit codes were %s" % codes)
+                with open(os.path.join(work, "before")) as b, open(os.path.join(work, "after")) as a:
+                    check(b.read() == a.read(), "the terminal's settings changed")
+            finally:
+                try:
+                    os.kill(proc.pid, signal.SIGCONT)
+                except OSError:
+                    pass
+                proc.kill()
+                proc.wait()
+                shutil.rmtree(work, ignore_errors=True)
+    return run
+
+
+def running(pid):
+    """Whether process `pid` runs (an ended one not yet reaped runs no more)."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
 def table(advert):
     return [
         ("xterm: palette", in_terminal(advert, "xterm", "palette")),
@@ -413,6 +509,12 @@ def table(advert):
          in_terminal(advert, "xterm", "256", inside="env TERM=xterm-256color screen -q")),
         ("GNU screen in Debian's xterm, whose TERM has 8 colours: 16",
          in_terminal(advert, "xterm", "16", inside="screen -q")),
+        ("xterm: Ctrl-C ends it as soon as SIGINT does", ended_soon(advert, "xterm", "Ctrl-C")),
+        ("st: Ctrl-C ends it as soon as SIGINT does", ended_soon(advert, "st", "Ctrl-C")),
+        ("xterm stopped: SIGTERM ends it within a second's patience",
+         ended_soon(advert, "xterm", "SIGTERM")),
+        ("st stopped: SIGTERM ends it within a second's patience",
+         ended_soon(advert, "st", "SIGTERM")),
     ]
 
 
