@@ -72,6 +72,15 @@ void RunLive(LiveShell& shell, const LiveSettings& settings = {});
 // left open until the run is over.
 void WriteClosingLines(const uint8_t* bytes, size_t count);
 
+// A run that has lasted `seconds` of real time ends as a key would end
+// it: the fade-out, the closing lines. Set by the program before the run,
+// for whichever front end shows it; 0, as before any is set, is no limit.
+void LimitRunTime(uint64_t seconds);
+
+// Whether the run's time was up before any key ended it. For the front
+// end's word on how it ended, after RunLive.
+bool RunTimeWasUp();
+
 // A key press that surely ends the run: the advert winds down as it would
 // for any key. A machine held by Pause takes the first press only to
 // resume, so it gets a second.

@@ -10,6 +10,7 @@
 
 #include "advert_version.h"
 #include "display/emulated/standard_output.h"
+#include "frontends/live/live_run.h"
 #include "frontends/live/signals.h"
 #include "frontends/main/command_line.h"
 #include "frontends/main/window_loader.h"
@@ -75,6 +76,11 @@ int main(int argc, char** argv) {
   if (options->printTexts) {
     return Answer("advert", PrintTexts(TextsOf(advertTexts)));
   }
+  // A telnet caller who never presses a key would hold a place of the
+  // board's for as long as the service lets it; elsewhere a person is there.
+  constexpr uint64_t kCallerTimeLimit = 300;
+  LimitRunTime(
+      options->timeLimit.value_or(options->forced == FrontEnd::kTelnet ? kCallerTimeLimit : 0));
   const bool onTerminal = isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
   const bool displayNamed =
       Named("DISPLAY") || Named("WAYLAND_DISPLAY") || Named("SDL_VIDEODRIVER");

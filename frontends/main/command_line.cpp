@@ -2,9 +2,13 @@
 
 #include "frontends/process/option_table.h"
 #include "frontends/process/shown_text.h"
+#include "frontends/process/whole_number.h"
 #include "frontends/texts/texts_option.h"
 
 namespace {
+
+// A day: a longer limit is a mistake rather than a limit.
+constexpr uint64_t kLongestTimeLimit = 86'400;
 
 enum AdvertOption {
   kWindow,
@@ -12,6 +16,7 @@ enum AdvertOption {
   kTelnet,
   kProxyProtocol,
   kColours,
+  kTimeLimit,
   kTexts,
   kPrintTexts,
   kCheckTexts,
@@ -22,7 +27,8 @@ enum AdvertOption {
 const OptionTable kAdvertTable = {
     .synopsis =
         "usage: advert [--window | --terminal | --telnet [--proxy-protocol]]\n"
-        "              [--colours palette|direct|256|16] [--texts FILE]\n"
+        "              [--colours palette|direct|256|16] [--time-limit SECONDS]\n"
+        "              [--texts FILE]\n"
         "       advert --print-texts | --check-texts FILE",
     .description =
         "Shows the advert until a key is pressed, then writes its two closing\n"
@@ -50,6 +56,11 @@ const OptionTable kAdvertTable = {
                            "24-bit colours, 256 and 16 the nearest of that many;\n"
                            "by default what the terminal answers it can show",
                            "colors", 0, "palette, direct, 256 or 16"},
+                          {kTimeLimit, "time-limit", "SECONDS",
+                           "end the advert after SECONDS (up to 86400) as a key\n"
+                           "would, fading out with the closing lines; 0 for no\n"
+                           "limit. By default 300 for --telnet, none elsewhere",
+                           "", 0, "a whole number of seconds up to 86400"},
                           TextsOption(kTexts),
                           {kPrintTexts, "print-texts", "",
                            "write the words the advert shows (with --texts, FILE's)\n"
@@ -112,6 +123,14 @@ std::optional<AdvertOptions> ParseAdvertOptions(const std::vector<std::string>& 
           return std::nullopt;
         }
         o.forced = FrontEndOf(given.id);
+        break;
+      case kTimeLimit:
+        o.timeLimit = ParseWholeNumber(*given.value, kLongestTimeLimit);
+        if (!o.timeLimit) {
+          error = "--time-limit takes a whole number of seconds up to " +
+                  std::to_string(kLongestTimeLimit) + ", not '" + ShownText(*given.value) + "'";
+          return std::nullopt;
+        }
         break;
       case kProxyProtocol:
         o.proxyProtocol = true;

@@ -5,6 +5,7 @@
 
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ struct AdvertOptions {
   std::optional<FrontEnd> forced;         // --window, --terminal or --telnet
   std::optional<ColorMode> colors;        // --colours, for the terminal
   bool proxyProtocol = false;             // --proxy-protocol, for --telnet
+  std::optional<uint64_t> timeLimit;      // --time-limit, in seconds; 0 for none
   std::optional<std::string> texts;       // --texts FILE
   bool printTexts = false;                // --print-texts
   std::optional<std::string> checkTexts;  // --check-texts FILE

@@ -18,6 +18,7 @@
 
 #include "display/emulated/standard_output.h"
 #include "frontends/cells/cell_run.h"
+#include "frontends/live/live_run.h"
 #include "frontends/live/signals.h"
 #include "frontends/telnet/caller_address.h"
 #include "frontends/telnet/caller_charset.h"
@@ -133,6 +134,9 @@ __attribute__((format(printf, 1, 2))) void Log(const char* format, ...) {
 std::string EndName(CallerEnd end) {
   switch (end) {
     case CallerEnd::kStayed:
+      if (RunTimeWasUp()) {
+        return "ended at its time limit";
+      }
       // A stop signal is a key too (systemd's at the service's time limit).
       if (const int number = StopSignalCame(); number != 0 && sigabbrev_np(number) != nullptr) {
         return std::string("ended by SIG") + sigabbrev_np(number);

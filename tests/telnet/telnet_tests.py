@@ -734,6 +734,21 @@ def maps_no_window_library(c):
     closing_lines(c, CLOSING_UTF8)
 
 
+def ended_at_its_time_limit(c):
+    """A caller who never presses a key: at --time-limit the advert fades
+    out with the closing lines as a key would, and the log says why."""
+    c.wait_picture()
+    started = c.started
+    c.wait_for(LEAVE, TIME_LIMIT + FAREWELL_LIMIT + MARGIN)
+    c.closed_cleanly()
+    line = c.ended(TIME_LIMIT + FAREWELL_LIMIT + MARGIN, "ended at its time limit", started)
+    check(time.monotonic() - started >= TIME_LIMIT, "it ended before its time limit: %s" % line)
+    closing_lines(c, CLOSING_UTF8)
+
+
+TIME_LIMIT = 3
+
+
 def scripted_table(advert):
     row = lambda body, **kw: caller_row(advert, body, **kw)  # noqa: E731
     return [
@@ -754,6 +769,8 @@ def scripted_table(advert):
         ("a caller on IPv4 at a socket on IPv6 too: logged as 127.0.0.1",
          row(named_by_its_ipv4_address, dual_stack=True)),
         ("SIGTERM: the closing lines, and the log says SIGTERM", row(stopped_by_sigterm)),
+        ("--time-limit 3 and no key: the closing lines at 3 s, and the log says so",
+         row(ended_at_its_time_limit, args=["--time-limit", str(TIME_LIMIT)])),
         ("no window library in the process's maps (SDL2, X11, PulseAudio, ALSA)",
          row(maps_no_window_library)),
         ("inetd's way, standard error the connection: no log line to the caller",
