@@ -2,8 +2,9 @@
 
 #pragma once
 
-// The whole run: start-up, scrolling until a key, wind-down. The process's
-// exit code is 0 afterwards.
+// The whole run: start-up, scrolling until a key, wind-down. It returns
+// once the closing lines are written and sets no exit code: each machine's
+// entry point ends the program with 0.
 void RunAdvert();
 
 // The run's three phases, in the order RunAdvert calls them. Tools that

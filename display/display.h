@@ -5,7 +5,9 @@
 // 8 x 16 character set, and the seven operations below. Three of them
 // (SetColor, GetColor, WaitRetrace) are written once, in display.cpp, on top
 // of the port accesses of machine.h; the other four are one BIOS call each
-// and come with the machine the program is built for.
+// and come with the machine the program is built for. The run (advert/)
+// calls the mode, character set and keyboard operations; the effects
+// (effects/) wait for the retrace and read and write the palette.
 //
 // Only <cstdint> and <cstddef> may be used here: the same code is built for
 // the emulated PC on the host and for a real PC under DOS.
@@ -61,14 +63,14 @@ struct FarAddress {
 extern FarAddress fontBase;
 
 // Switches the BIOS video mode; the display is cleared and the mode's
-// default palette loaded (entry 0 of mode 13h is black). Called by the run.
+// default palette loaded (entry 0 of mode 13h is black).
 void SetVideoMode(uint8_t mode);
 
-// Returns where the BIOS keeps the 8 x 16 character set. Called by the run.
+// Returns where the BIOS keeps the 8 x 16 character set.
 FarAddress LocateFont();
 
 // Returns at the start of the next vertical retrace; called during one, it
-// first lets that one end. The program's only clock. Called by the effects.
+// first lets that one end. The program's only clock.
 void WaitRetrace();
 
 // Writes one palette entry with interrupts disabled; returns with them
@@ -79,9 +81,8 @@ void SetColor(uint8_t index, uint8_t red, uint8_t green, uint8_t blue);
 void GetColor(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue);
 
 // True when a key is waiting in the keyboard buffer; the key stays there.
-// Called by the run.
 bool KeyPending();
 
 // Takes the oldest key from the keyboard buffer, waiting for one if there is
-// none. Called by the run.
+// none.
 void ReadKey();

@@ -129,7 +129,7 @@ TEST(ColorChoice, EachTerminalByWhatItAnswersAndItsEnvironment) {
   }
 }
 
-TEST(ColorChoice, GnuScreenErasesInItsTerminalsDefaultColours) {
+TEST(ColorChoice, GnuScreenErasesInItsTerminalsDefaultColors) {
   struct Case {
     const char* name;
     TerminalIdentity identity;

@@ -56,7 +56,7 @@ std::string EveryEntryTold() {
 // whenever they are set: the default colours it told go back after the
 // entries, as it told them; one a terminal did not tell, or told too long
 // to keep, is left as it is.
-TEST(TerminalColorsBack, TheDefaultColoursGoBackAfterThePalette) {
+TEST(TerminalColorsBack, TheDefaultColorsGoBackAfterThePalette) {
   struct Case {
     const char* name;
     std::string defaultsTold;

@@ -1,9 +1,9 @@
-// The host's signals, as the advert takes them: SIGINT, SIGTERM and SIGHUP
-// until the closing lines are a key press (one that arrives while the
-// window is still opening is pressed at the first retrace); SIGINT while
-// the closing lines are being written ends the program at once with exit
-// code 255, as Ctrl-C does on DOS; once they are written, all three act as
-// by default. SIGPIPE is ignored, so a closed standard output is only a
+// The host's signals, as the advert takes them. Until the closing lines,
+// SIGINT, SIGTERM and SIGHUP are each a key press (one that comes while
+// the window is still opening is pressed at the first retrace). While the
+// closing lines are being written, SIGINT ends the program at once with
+// exit code 255, as Ctrl-C does on DOS. Once they are written, all three
+// act as by default. SIGPIPE is ignored, so a closed standard output is only a
 // failed write.
 //
 // A write that waits for its reader (WriteWaiting: a terminal's entering,

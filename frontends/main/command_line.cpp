@@ -15,7 +15,7 @@ enum AdvertOption {
   kTerminal,
   kTelnet,
   kProxyProtocol,
-  kColours,
+  kColors,
   kTimeLimit,
   kTexts,
   kPrintTexts,
@@ -49,7 +49,7 @@ const OptionTable kAdvertTable = {
                            "with --telnet, the connection from a load balancer that\n"
                            "names the caller in a PROXY protocol header (v1 or\n"
                            "v2); one without a valid header is refused"},
-                          {kColours, "colours", "MODE",
+                          {kColors, "colours", "MODE",
                            "in the terminal: palette redefines the terminal's\n"
                            "palette as the VGA's changes (right only where the\n"
                            "terminal repaints what it shows), direct sends\n"
@@ -144,7 +144,7 @@ std::optional<AdvertOptions> ParseAdvertOptions(const std::vector<std::string>& 
       case kCheckTexts:
         o.checkTexts = *given.value;
         break;
-      case kColours:
+      case kColors:
         o.colors = ColorModeNamed(*given.value);
         if (!o.colors) {
           error = "unknown colours '" + ShownText(*given.value) + "': palette, direct, 256 or 16";
