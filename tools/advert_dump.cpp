@@ -68,8 +68,8 @@ const OptionTable kDumpTable = {
     .closing =
         "N is a count of column steps in decimal digits, 0 to 100000000.\n"
         "\n"
-        "Exit codes: 0 done, 1 could not write, 2 a mistake in the command line\n"
-        "or in a FILE.",
+        "Exit codes: 0 done, 1 could not read a FILE or write the picture, 2 a\n"
+        "mistake in the command line or a FILE of the wrong kind or size.",
 };
 
 void OnStopSignal(int number) {
@@ -85,13 +85,15 @@ struct ClosedAtEnd {
 
 // Reads a file of exactly `size` bytes. Only a regular file is read, and
 // its size is checked before a byte of it is: a directory, a device that
-// never ends or a FIFO that never delivers is refused at once.
+// never ends or a FIFO that never delivers is refused at once. A file of
+// the wrong kind or size is a mistake in the command line; one that
+// cannot be opened or read is the world's.
 Result<std::vector<uint8_t>> ReadExactly(const char* path, size_t size, const char* what) {
   const std::string shown = ShownText(path);
   const std::string cannotRead = std::string("cannot read ") + what + " " + shown;
   const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    return CommandLineFailure(ErrnoFailure(cannotRead).message);
+    return ErrnoFailure(cannotRead);
   }
   const ClosedAtEnd closed{fd};
   struct stat st {};
@@ -111,10 +113,10 @@ Result<std::vector<uint8_t>> ReadExactly(const char* path, size_t size, const ch
       continue;
     }
     if (n < 0) {
-      return CommandLineFailure(ErrnoFailure(cannotRead).message);
+      return ErrnoFailure(cannotRead);
     }
     if (n == 0) {
-      return CommandLineFailure(cannotRead + ": it ended early");
+      return WorldFailure(cannotRead + ": it ended early");
     }
     got += static_cast<size_t>(n);
   }
