@@ -1,12 +1,22 @@
 cmake_minimum_required(VERSION 3.25)
 # advert-dump refuses what is not a step count, with exit code 2 and one
 # line of what was wrong and one of where to read more.
-foreach(args "" "-1" "12x" "abc" "1 2" "--font" "--font /nonexistent 1" "--palette /dev/null 1"
-             "--nope 1" "--fon x 1" "--help=1" "-- --help")
+foreach(args "" "-1" "12x" "abc" "1 2" "--font" "--palette /dev/null 1" "--nope 1" "--fon x 1"
+             "--help=1" "-- --help")
   separate_arguments(argv UNIX_COMMAND "${args}")
   execute_process(COMMAND ${DUMP} ${argv} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 2 OR NOT out STREQUAL ""
      OR NOT err MATCHES "^advert-dump: [^\n]+\n\\(advert-dump --help tells more\\)\n$")
+    message(FATAL_ERROR "advert-dump '${args}': exit ${rc}, stderr '${err}', ${out}")
+  endif()
+endforeach()
+# A file it cannot open is no mistake in the command line: exit code 1,
+# and one line of why.
+foreach(args "--font /nonexistent 1" "--palette /nonexistent/palette 1")
+  separate_arguments(argv UNIX_COMMAND "${args}")
+  execute_process(COMMAND ${DUMP} ${argv} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 1 OR NOT out STREQUAL ""
+     OR NOT err MATCHES "^advert-dump: cannot read [a-z ]+ /nonexistent[^\n]*: [^\n]+\n$")
     message(FATAL_ERROR "advert-dump '${args}': exit ${rc}, stderr '${err}', ${out}")
   endif()
 endforeach()

@@ -22,8 +22,7 @@ TEST(AdvertCommandLine, WhereTheAdvertShows) {
 }
 
 TEST(AdvertCommandLine, OptionsAndTheirMistakes) {
-  std::string error;
-  auto o = ParseAdvertOptions({"--terminal", "--colours", "direct"}, error);
+  const Result<AdvertOptions> o = ParseAdvertOptions({"--terminal", "--colours", "direct"});
   ASSERT_TRUE(o);
   EXPECT_EQ(o->forced, FrontEnd::kTerminal);
   EXPECT_EQ(o->colors, ColorMode::kDirect);
@@ -35,20 +34,20 @@ TEST(AdvertCommandLine, OptionsAndTheirMistakes) {
                {"256", ColorMode::kCube256},
                {"16", ColorMode::kBasic16}};
   for (const Named& m : modes) {
-    EXPECT_EQ(ParseAdvertOptions({"--colours", m.name}, error)->colors, m.mode) << m.name;
+    EXPECT_EQ(ParseAdvertOptions({"--colours", m.name})->colors, m.mode) << m.name;
   }
-  EXPECT_TRUE(ParseAdvertOptions({"--telnet", "--proxy-protocol"}, error)->proxyProtocol);
-  EXPECT_FALSE(ParseAdvertOptions({"--telnet"}, error)->proxyProtocol);
-  EXPECT_TRUE(ParseAdvertOptions({"--help"}, error)->help);
-  EXPECT_TRUE(ParseAdvertOptions({"-h"}, error)->help);
-  EXPECT_TRUE(ParseAdvertOptions({"--version"}, error)->version);
-  EXPECT_TRUE(ParseAdvertOptions({}, error));
+  EXPECT_TRUE(ParseAdvertOptions({"--telnet", "--proxy-protocol"})->proxyProtocol);
+  EXPECT_FALSE(ParseAdvertOptions({"--telnet"})->proxyProtocol);
+  EXPECT_TRUE(ParseAdvertOptions({"--help"})->help);
+  EXPECT_TRUE(ParseAdvertOptions({"-h"})->help);
+  EXPECT_TRUE(ParseAdvertOptions({"--version"})->version);
+  EXPECT_TRUE(ParseAdvertOptions({}));
   // Each option with a value in both forms.
   for (const std::vector<std::string>& args : {std::vector<std::string>{"--colours=palette"},
                                                {"--colors", "palette"},
                                                {"--colors=palette"}}) {
-    const auto withValue = ParseAdvertOptions(args, error);
-    ASSERT_TRUE(withValue) << args[0] << ": " << error;
+    const Result<AdvertOptions> withValue = ParseAdvertOptions(args);
+    ASSERT_TRUE(withValue) << args[0] << ": " << withValue.failure().message;
     EXPECT_EQ(withValue->colors, ColorMode::kPalette) << args[0];
   }
   struct Case {
@@ -74,8 +73,9 @@ TEST(AdvertCommandLine, OptionsAndTheirMistakes) {
       {{"--colours"}, "--colours needs a value: palette, direct, 256 or 16"},
   };
   for (const Case& c : mistakes) {
-    error.clear();
-    EXPECT_FALSE(ParseAdvertOptions(c.args, error)) << c.says;
-    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    const Result<AdvertOptions> o = ParseAdvertOptions(c.args);
+    ASSERT_FALSE(o) << c.says;
+    EXPECT_NE(o.failure().message.find(c.says), std::string::npos) << o.failure().message;
+    EXPECT_EQ(o.failure().kind, FailureKind::kCommandLine) << c.says;
   }
 }

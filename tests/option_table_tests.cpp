@@ -69,9 +69,8 @@ TEST(OptionTable, SplitsTheWordsIntoOptionsAndOperands) {
       {{}, {}, {}},
   };
   for (const Case& c : cases) {
-    std::string error;
-    const auto line = ParseCommandLine(kTable, c.args, error);
-    ASSERT_TRUE(line) << Joined(c.args) << ": " << error;
+    const Result<CommandLine> line = ParseCommandLine(kTable, c.args);
+    ASSERT_TRUE(line) << Joined(c.args) << ": " << line.failure().message;
     ASSERT_EQ(line->options.size(), c.options.size()) << Joined(c.args);
     for (size_t i = 0; i < c.options.size(); ++i) {
       EXPECT_EQ(line->options[i].id, c.options[i].id) << Joined(c.args);
@@ -109,18 +108,18 @@ TEST(OptionTable, SaysTheMistakeInTheWords) {
       {{"--force", "--nope", "--from"}, "unknown option '--nope'"},
   };
   for (const Case& c : cases) {
-    std::string error;
-    EXPECT_FALSE(ParseCommandLine(kTable, c.args, error)) << Joined(c.args);
-    EXPECT_EQ(error, c.error) << Joined(c.args);
+    const Result<CommandLine> line = ParseCommandLine(kTable, c.args);
+    ASSERT_FALSE(line) << Joined(c.args);
+    EXPECT_EQ(line.failure().message, c.error) << Joined(c.args);
+    EXPECT_EQ(line.failure().kind, FailureKind::kCommandLine) << Joined(c.args);
   }
 }
 
 TEST(OptionTable, EachParseStartsAfresh) {
   // A mistake in the middle of a cluster of letters leaves getopt's own
   // state half-way through it; the next parse must not carry on there.
-  std::string error;
-  EXPECT_FALSE(ParseCommandLine(kTable, {"-xh"}, error));
-  const auto line = ParseCommandLine(kTable, {"a"}, error);
+  EXPECT_FALSE(ParseCommandLine(kTable, {"-xh"}));
+  const Result<CommandLine> line = ParseCommandLine(kTable, {"a"});
   ASSERT_TRUE(line);
   EXPECT_TRUE(line->options.empty());
   EXPECT_EQ(line->operands, std::vector<std::string>{"a"});

@@ -4,22 +4,24 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "frontends/record/frame_writer.h"
 #include "frontends/record/gif_writer.h"
 #include "frontends/record/options.h"
+#include "frontends/record/output_file.h"
 #include "frontends/record/recorder.h"
 
 namespace {
 
 RecordOptions Parse(std::vector<std::string> args) {
-  std::string error;
-  auto o = ParseRecordOptions(args, error);
-  EXPECT_TRUE(o.has_value()) << error;
-  return o.value_or(RecordOptions{});
+  const Result<RecordOptions> o = ParseRecordOptions(args);
+  EXPECT_TRUE(o) << o.failure().message;
+  return o ? *o : RecordOptions{};
 }
 
 // Records into memory and returns the bytes.
@@ -154,12 +156,14 @@ TEST(RecordOptions, RefusesWhatItCannotDoAndSaysWhy) {
       {{"--format", "\x1b[2J", "a.raw"}, "'\\x1b[2J'"},
   };
   for (const Case& c : cases) {
-    std::string error;
     std::string joined;
     for (const auto& a : c.args)
       joined += a + " ";
-    EXPECT_FALSE(ParseRecordOptions(c.args, error).has_value()) << joined;
-    EXPECT_NE(error.find(c.says), std::string::npos) << joined << ": " << error;
+    const Result<RecordOptions> o = ParseRecordOptions(c.args);
+    ASSERT_FALSE(o) << joined;
+    EXPECT_NE(o.failure().message.find(c.says), std::string::npos)
+        << joined << ": " << o.failure().message;
+    EXPECT_EQ(o.failure().kind, FailureKind::kCommandLine) << joined;
   }
 }
 
@@ -211,9 +215,8 @@ TEST(RecordOptions, ClosingLinesAreTakenOnlyFromARecordingThatReachesTheKey) {
     std::string joined;
     for (const auto& a : args)
       joined += a + " ";
-    std::string error;
-    const auto o = ParseRecordOptions(args, error);
-    ASSERT_EQ(o.has_value(), c.taken) << joined << ": " << error;
+    const Result<RecordOptions> o = ParseRecordOptions(args);
+    ASSERT_EQ(o.ok(), c.taken) << joined << ": " << (o ? "" : o.failure().message);
     if (o) {
       std::FILE* f = std::tmpfile();
       auto writer = MakeFrameWriter(*o, f);
@@ -382,4 +385,45 @@ TEST(Record, AWholeRunEndsOnTheTextScreenWithTheClosingLines) {
     ASSERT_GT(lit, 300) << "frame " << k;
     EXPECT_EQ(Color(raw, k, 7).red, 170);
   }
+}
+
+TEST(OutputFile, SaysWhatItWillNotReplaceAndWhyItCannotWrite) {
+  char folder[] = "/tmp/advert-output-file-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string dir = folder;
+  const std::string there = dir + "/there";
+  std::fclose(std::fopen(there.c_str(), "w"));
+  struct Case {
+    std::string path;
+    bool force;
+    const char* says;  // nullptr: it may be written
+  } cases[] = {
+      {dir + "/new", false, nullptr},
+      {there, true, nullptr},
+      {there, false, " exists: give --force to overwrite it"},
+      {dir, true, " is not a regular file"},
+      {"/dev/null", true, " is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    const Outcome may = MayWrite(c.path, c.force);
+    ASSERT_EQ(may.ok(), c.says == nullptr) << c.path;
+    if (!may) {
+      EXPECT_EQ(may.failure().kind, FailureKind::kUsage) << c.path;
+      EXPECT_EQ(may.failure().message.rfind(c.path + c.says, 0), 0u) << may.failure().message;
+    }
+  }
+  // Where it cannot be written, the world's failure in the one form.
+  OutputFile missing(dir + "/no/such", false);
+  const Outcome opened = missing.Open();
+  ASSERT_FALSE(opened);
+  EXPECT_EQ(opened.failure().kind, FailureKind::kWorld);
+  EXPECT_EQ(opened.failure().message,
+            "cannot write " + dir + "/no/such: No such file or directory");
+  // A file there without --force is found again as it is named.
+  OutputFile clash(there, false);
+  ASSERT_TRUE(clash.Open());
+  const Outcome committed = clash.Commit();
+  ASSERT_FALSE(committed);
+  EXPECT_EQ(committed.failure().message, "cannot write " + there + ": File exists");
+  std::filesystem::remove_all(dir);
 }

@@ -17,7 +17,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -26,6 +25,7 @@
 #include "advert_version.h"
 #include "display/emulated/emulated_pc.h"
 #include "frontends/process/option_table.h"
+#include "frontends/process/result.h"
 #include "frontends/process/shown_text.h"
 #include "frontends/process/signal_actions.h"
 #include "frontends/process/standard_descriptors.h"
@@ -37,6 +37,9 @@
 namespace {
 
 constexpr uint64_t kMostSteps = 100'000'000;
+
+// Nothing is said where even standard error was closed.
+constexpr int kNoStandardDescriptors = 1;
 
 enum DumpOption { kFont, kPalette, kTexts, kHelp, kVersion };
 
@@ -65,8 +68,8 @@ const OptionTable kDumpTable = {
     .closing =
         "N is a count of column steps in decimal digits, 0 to 100000000.\n"
         "\n"
-        "Exit codes: 0 done, 1 could not write, 2 a mistake in the command line\n"
-        "or in a FILE.",
+        "Exit codes: 0 done, 1 could not read a FILE or write the picture, 2 a\n"
+        "mistake in the command line or a FILE of the wrong kind or size.",
 };
 
 void OnStopSignal(int number) {
@@ -74,27 +77,33 @@ void OnStopSignal(int number) {
   ActAsByDefault(number);
 }
 
-[[noreturn]] void Usage(const std::string& problem) {
-  std::exit(SayCommandLineMistake("advert-dump", problem));
-}
+// A descriptor closed however its reading ends.
+struct ClosedAtEnd {
+  int fd;
+  ~ClosedAtEnd() { close(fd); }
+};
 
 // Reads a file of exactly `size` bytes. Only a regular file is read, and
 // its size is checked before a byte of it is: a directory, a device that
-// never ends or a FIFO that never delivers is refused at once.
-std::vector<uint8_t> ReadExactly(const char* path, size_t size, const char* what) {
+// never ends or a FIFO that never delivers is refused at once. A file of
+// the wrong kind or size is a mistake in the command line; one that
+// cannot be opened or read is the world's.
+Result<std::vector<uint8_t>> ReadExactly(const char* path, size_t size, const char* what) {
   const std::string shown = ShownText(path);
+  const std::string cannotRead = std::string("cannot read ") + what + " " + shown;
   const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    Usage(std::string("cannot read ") + what + " " + shown + ": " + std::strerror(errno));
+    return ErrnoFailure(cannotRead);
   }
+  const ClosedAtEnd closed{fd};
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    Usage(shown + " is not a regular file; a " + what + " is one of " + std::to_string(size) +
-          " bytes");
+    return CommandLineFailure(shown + " is not a regular file; a " + what + " is one of " +
+                              std::to_string(size) + " bytes");
   }
   if (static_cast<uint64_t>(st.st_size) != size) {
-    Usage(shown + " holds " + std::to_string(st.st_size) + " bytes; a " + what + " is " +
-          std::to_string(size));
+    return CommandLineFailure(shown + " holds " + std::to_string(st.st_size) + " bytes; a " + what +
+                              " is " + std::to_string(size));
   }
   std::vector<uint8_t> bytes(size);
   size_t got = 0;
@@ -103,62 +112,91 @@ std::vector<uint8_t> ReadExactly(const char* path, size_t size, const char* what
     if (n < 0 && errno == EINTR) {
       continue;
     }
-    if (n <= 0) {
-      Usage(std::string("cannot read ") + what + " " + shown + ": " +
-            (n < 0 ? std::strerror(errno) : "it ended early"));
+    if (n < 0) {
+      return ErrnoFailure(cannotRead);
+    }
+    if (n == 0) {
+      return WorldFailure(cannotRead + ": it ended early");
     }
     got += static_cast<size_t>(n);
   }
-  close(fd);
   return bytes;
+}
+
+// The number of column steps the command line asks for, with the files it
+// names read: the character set and palette into `rom`, the texts into
+// the advert's.
+Result<uint64_t> ReadCommandLine(const CommandLine& line, PcRom& rom) {
+  for (const GivenOption& option : line.options) {
+    const char* path = option.value ? option.value->c_str() : nullptr;
+    if (option.id == kFont) {
+      const auto bytes = ReadExactly(path, sizeof rom.font, "character set");
+      if (!bytes) {
+        return bytes.failure();
+      }
+      std::memcpy(rom.font, bytes->data(), bytes->size());
+    } else if (option.id == kPalette) {
+      const auto bytes = ReadExactly(path, sizeof rom.defaultPalette, "palette");
+      if (!bytes) {
+        return bytes.failure();
+      }
+      std::memcpy(&rom.defaultPalette, bytes->data(), bytes->size());
+    } else if (option.id == kTexts) {
+      const Outcome used = UseTexts(path);
+      if (!used) {
+        return used.failure();
+      }
+    }
+  }
+  if (line.operands.size() > 1) {
+    return CommandLineFailure("unexpected argument '" + ShownText(line.operands[1]) + "'");
+  }
+  if (line.operands.empty()) {
+    return CommandLineFailure("the number of column steps is missing");
+  }
+  const std::string& count = line.operands[0];
+  const std::optional<uint64_t> steps = ParseWholeNumber(count, kMostSteps);
+  if (!steps) {
+    return CommandLineFailure("'" + ShownText(count) +
+                              "' is not a number of column steps (0 to 100000000)");
+  }
+  return *steps;
+}
+
+// The picture as it stands, to standard output.
+Outcome WritePicture(EmulatedPc& pc) {
+  const PaletteSnapshot& palette = pc.Dac().Palette();
+  if (std::fwrite(pc.Pixels(), 1, kFrameBufferSize, stdout) != kFrameBufferSize ||
+      std::fwrite(&palette, 1, sizeof palette, stdout) != sizeof palette ||
+      std::fflush(stdout) != 0) {
+    return ErrnoFailure("cannot write standard output");
+  }
+  return Done{};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (!OpenClosedStandardDescriptors()) {
-    return 1;
+    return kNoStandardDescriptors;
   }
-  PcRom rom = PcRom::Builtin();
-  std::string error;
-  const std::optional<CommandLine> line =
-      ParseCommandLine(kDumpTable, std::vector<std::string>(argv + 1, argv + argc), error);
+  const Result<CommandLine> line =
+      ParseCommandLine(kDumpTable, std::vector<std::string>(argv + 1, argv + argc));
   if (!line) {
-    Usage(error);
+    return SayFailure("advert-dump", line.failure());
   }
   for (const GivenOption& option : line->options) {
     if (option.id == kHelp) {
-      return Answer("advert-dump", UsageText(kDumpTable));
+      return SayOutcome("advert-dump", Answer(UsageText(kDumpTable)));
     }
     if (option.id == kVersion) {
-      return Answer("advert-dump", std::string("advert-dump ") + kAdvertVersion + "\n");
+      return SayOutcome("advert-dump", Answer(std::string("advert-dump ") + kAdvertVersion + "\n"));
     }
   }
-  for (const GivenOption& option : line->options) {
-    const char* path = option.value ? option.value->c_str() : nullptr;
-    if (option.id == kFont) {
-      const auto bytes = ReadExactly(path, sizeof rom.font, "character set");
-      std::memcpy(rom.font, bytes.data(), bytes.size());
-    } else if (option.id == kPalette) {
-      const auto bytes = ReadExactly(path, sizeof rom.defaultPalette, "palette");
-      std::memcpy(&rom.defaultPalette, bytes.data(), bytes.size());
-    } else if (option.id == kTexts) {
-      const Outcome used = UseTexts(path);
-      if (!used) {
-        std::exit(SayFailure("advert-dump", used.failure()));
-      }
-    }
-  }
-  const char* count = line->operands.empty() ? nullptr : line->operands[0].c_str();
-  if (line->operands.size() > 1) {
-    Usage("unexpected argument '" + ShownText(line->operands[1]) + "'");
-  }
-  if (count == nullptr) {
-    Usage("the number of column steps is missing");
-  }
-  const std::optional<uint64_t> steps = ParseWholeNumber(count, kMostSteps);
+  PcRom rom = PcRom::Builtin();
+  const Result<uint64_t> steps = ReadCommandLine(*line, rom);
   if (!steps) {
-    Usage("'" + ShownText(count) + "' is not a number of column steps (0 to 100000000)");
+    return SayFailure("advert-dump", steps.failure());
   }
 
   VirtualClock clock;
@@ -176,13 +214,5 @@ int main(int argc, char** argv) {
     RunToColumnStep(pc, *steps);
     pc.SetRetraceObserver(nullptr);
   }
-
-  const PaletteSnapshot& palette = pc.Dac().Palette();
-  if (std::fwrite(pc.Pixels(), 1, kFrameBufferSize, stdout) != kFrameBufferSize ||
-      std::fwrite(&palette, 1, sizeof palette, stdout) != sizeof palette ||
-      std::fflush(stdout) != 0) {
-    std::fprintf(stderr, "advert-dump: cannot write standard output: %s\n", std::strerror(errno));
-    return 1;
-  }
-  return 0;
+  return SayOutcome("advert-dump", WritePicture(pc));
 }

@@ -6,9 +6,7 @@
 // block: the same program, byte for byte but for its words, which needs no
 // compiler on the board's side. See --help.
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,6 +25,9 @@
 namespace {
 
 enum MakeOption { kTexts, kForce, kHelp, kVersion };
+
+// Nothing is said where even standard error was closed.
+constexpr int kNoStandardDescriptors = 1;
 
 const OptionTable kMakeTable = {
     .synopsis = "usage: advert-make --texts FILE [--force] OUT.COM",
@@ -71,13 +72,13 @@ Result<MakeRequest> ReadCommandLine(const CommandLine& line) {
     }
   }
   if (request.texts.empty()) {
-    return UsageFailure("say whose words: --texts FILE");
+    return CommandLineFailure("say whose words: --texts FILE");
   }
   if (line.operands.empty() || line.operands[0].empty()) {
-    return UsageFailure("say where to write: OUT.COM");
+    return CommandLineFailure("say where to write: OUT.COM");
   }
   if (line.operands.size() > 1) {
-    return UsageFailure("one output only, not also '" + ShownText(line.operands[1]) + "'");
+    return CommandLineFailure("one output only, not also '" + ShownText(line.operands[1]) + "'");
   }
   request.out = line.operands[0];
   const size_t dot = request.out.rfind('.');
@@ -86,8 +87,8 @@ Result<MakeRequest> ReadCommandLine(const CommandLine& line) {
     c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }
   if (ending != "com") {
-    return UsageFailure("'" + ShownText(request.out) +
-                        "' does not end in .COM: DOS runs only such a name");
+    return CommandLineFailure("'" + ShownText(request.out) +
+                              "' does not end in .COM: DOS runs only such a name");
   }
   return request;
 }
@@ -97,9 +98,9 @@ Outcome Make(const MakeRequest& request) {
   if (!texts) {
     return texts.failure();
   }
-  const std::string refusal = RefusalToWrite(request.out, request.force);
-  if (!refusal.empty()) {
-    return UsageFailure(refusal);
+  const Outcome may = MayWrite(request.out, request.force);
+  if (!may) {
+    return may;
   }
   const Result<std::string> program = WithTexts(BuiltAdvertCom(), *texts);
   if (!program) {
@@ -107,44 +108,39 @@ Outcome Make(const MakeRequest& request) {
   }
   InstallStopHandler(OnStopSignal, 0, true);
   OutputFile out(request.out, request.force);
-  const auto cannot = [&] {
-    return WorldFailure("cannot write " + ShownText(request.out) + ": " + std::strerror(errno));
-  };
-  if (!out.Open()) {
-    return cannot();
+  const Outcome opened = out.Open();
+  if (!opened) {
+    return opened;
   }
-  if (std::fwrite(program->data(), 1, program->size(), out.Stream()) != program->size() ||
-      !out.Finish() || !out.Commit()) {
-    return cannot();
+  if (std::fwrite(program->data(), 1, program->size(), out.Stream()) != program->size()) {
+    return ErrnoFailure("cannot write " + ShownText(request.out));
   }
-  return Done{};
+  return out.Commit();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (!OpenClosedStandardDescriptors()) {
-    return 1;
+    return kNoStandardDescriptors;
   }
   FailWritesRatherThanSignal();
-  std::string error;
-  const std::optional<CommandLine> line =
-      ParseCommandLine(kMakeTable, std::vector<std::string>(argv + 1, argv + argc), error);
+  const Result<CommandLine> line =
+      ParseCommandLine(kMakeTable, std::vector<std::string>(argv + 1, argv + argc));
   if (!line) {
-    return SayCommandLineMistake("advert-make", error);
+    return SayFailure("advert-make", line.failure());
   }
   for (const GivenOption& given : line->options) {
     if (given.id == kHelp) {
-      return Answer("advert-make", UsageText(kMakeTable));
+      return SayOutcome("advert-make", Answer(UsageText(kMakeTable)));
     }
     if (given.id == kVersion) {
-      return Answer("advert-make", std::string("advert-make ") + kAdvertVersion + "\n");
+      return SayOutcome("advert-make", Answer(std::string("advert-make ") + kAdvertVersion + "\n"));
     }
   }
   const Result<MakeRequest> request = ReadCommandLine(*line);
   if (!request) {
-    return SayCommandLineMistake("advert-make", request.failure().message);
+    return SayFailure("advert-make", request.failure());
   }
-  const Outcome made = Make(*request);
-  return made ? 0 : SayFailure("advert-make", made.failure());
+  return SayOutcome("advert-make", Make(*request));
 }

@@ -43,23 +43,23 @@ int main(int argc, char** argv) {
     return kNowhereToShow;
   }
   InstallSignalHandlers();
-  std::string error;
-  const auto options = ParseAdvertOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+  const Result<AdvertOptions> options =
+      ParseAdvertOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (!options) {
-    return SayCommandLineMistake("advert", error);
+    return SayFailure("advert", options.failure());
   }
   if (options->help) {
-    return Answer("advert", AdvertUsage());
+    return SayOutcome("advert", Answer(AdvertUsage()));
   }
   if (options->version) {
-    return Answer("advert", std::string("advert ") + kAdvertVersion + "\n");
+    return SayOutcome("advert", Answer(std::string("advert ") + kAdvertVersion + "\n"));
   }
   if (options->checkTexts) {
     const Result<AdvertTexts> texts = ReadTextsFile(*options->checkTexts);
     if (!texts) {
       return SayFailure("advert", texts.failure());
     }
-    return Answer("advert", ShownText(*options->checkTexts) + ": good\n");
+    return SayOutcome("advert", Answer(ShownText(*options->checkTexts) + ": good\n"));
   }
   if (options->texts) {
     const Outcome used = UseTexts(*options->texts);
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     }
   }
   if (options->printTexts) {
-    return Answer("advert", PrintTexts(TextsOf(advertTexts)));
+    return SayOutcome("advert", Answer(PrintTexts(TextsOf(advertTexts))));
   }
   // A telnet caller who never presses a key would hold a place of the
   // board's for as long as the service lets it; elsewhere a person is there.

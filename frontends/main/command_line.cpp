@@ -100,11 +100,10 @@ std::string AdvertUsage() {
   return UsageText(kAdvertTable);
 }
 
-std::optional<AdvertOptions> ParseAdvertOptions(const std::vector<std::string>& args,
-                                                std::string& error) {
-  const std::optional<CommandLine> line = ParseCommandLine(kAdvertTable, args, error);
+Result<AdvertOptions> ParseAdvertOptions(const std::vector<std::string>& args) {
+  const Result<CommandLine> line = ParseCommandLine(kAdvertTable, args);
   if (!line) {
-    return std::nullopt;
+    return line.failure();
   }
   AdvertOptions o;
   for (const GivenOption& given : line->options) {
@@ -119,17 +118,17 @@ std::optional<AdvertOptions> ParseAdvertOptions(const std::vector<std::string>& 
       case kTerminal:
       case kTelnet:
         if (o.forced && *o.forced != FrontEndOf(given.id)) {
-          error = "--window, --terminal and --telnet ask for different things: give one";
-          return std::nullopt;
+          return CommandLineFailure(
+              "--window, --terminal and --telnet ask for different things: give one");
         }
         o.forced = FrontEndOf(given.id);
         break;
       case kTimeLimit:
         o.timeLimit = ParseWholeNumber(*given.value, kLongestTimeLimit);
         if (!o.timeLimit) {
-          error = "--time-limit takes a whole number of seconds up to " +
-                  std::to_string(kLongestTimeLimit) + ", not '" + ShownText(*given.value) + "'";
-          return std::nullopt;
+          return CommandLineFailure("--time-limit takes a whole number of seconds up to " +
+                                    std::to_string(kLongestTimeLimit) + ", not '" +
+                                    ShownText(*given.value) + "'");
         }
         break;
       case kProxyProtocol:
@@ -147,32 +146,28 @@ std::optional<AdvertOptions> ParseAdvertOptions(const std::vector<std::string>& 
       case kColors:
         o.colors = ColorModeNamed(*given.value);
         if (!o.colors) {
-          error = "unknown colours '" + ShownText(*given.value) + "': palette, direct, 256 or 16";
-          return std::nullopt;
+          return CommandLineFailure("unknown colours '" + ShownText(*given.value) +
+                                    "': palette, direct, 256 or 16");
         }
         break;
     }
   }
   if (!line->operands.empty()) {
-    error = "unknown argument '" + ShownText(line->operands.front()) + "'";
-    return std::nullopt;
+    return CommandLineFailure("unknown argument '" + ShownText(line->operands.front()) + "'");
   }
   if ((o.printTexts || o.checkTexts) && (o.forced || o.colors)) {
-    error = std::string(o.printTexts ? "--print-texts" : "--check-texts") +
-            " shows nothing: give it without --window, --terminal, --telnet or --colours";
-    return std::nullopt;
+    return CommandLineFailure(
+        std::string(o.printTexts ? "--print-texts" : "--check-texts") +
+        " shows nothing: give it without --window, --terminal, --telnet or --colours");
   }
   if (o.checkTexts && (o.printTexts || o.texts)) {
-    error = "--check-texts reads its own FILE: give it alone";
-    return std::nullopt;
+    return CommandLineFailure("--check-texts reads its own FILE: give it alone");
   }
   if (o.proxyProtocol && o.forced != FrontEnd::kTelnet) {
-    error = "--proxy-protocol is for --telnet";
-    return std::nullopt;
+    return CommandLineFailure("--proxy-protocol is for --telnet");
   }
   if (o.colors && o.forced == FrontEnd::kWindow) {
-    error = "--colours is for the terminal, not the window";
-    return std::nullopt;
+    return CommandLineFailure("--colours is for the terminal, not the window");
   }
   return o;
 }

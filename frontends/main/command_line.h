@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "frontends/cells/color_mode.h"
+#include "frontends/process/result.h"
 
 enum class FrontEnd { kWindow, kTerminal, kTelnet, kNone };
 
@@ -26,10 +27,9 @@ struct AdvertOptions {
   bool version = false;
 };
 
-// Parses the arguments after the program's name; on a mistake, returns
-// nothing and says what it was in `error`.
-std::optional<AdvertOptions> ParseAdvertOptions(const std::vector<std::string>& args,
-                                                std::string& error);
+// Parses the arguments after the program's name; a mistake is a failure
+// of the command line that says what it was.
+Result<AdvertOptions> ParseAdvertOptions(const std::vector<std::string>& args);
 
 // The first choice; a window that then cannot be opened falls back to the
 // terminal when one is there and nothing was forced.

@@ -1,12 +1,10 @@
 #include "frontends/process/option_table.h"
 
-#include "frontends/process/shown_text.h"
-
 #include <getopt.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
+
+#include "frontends/process/shown_text.h"
 
 namespace {
 
@@ -102,9 +100,8 @@ struct Argv {
 
 }  // namespace
 
-std::optional<CommandLine> ParseCommandLine(const OptionTable& table,
-                                            const std::vector<std::string>& args,
-                                            std::string& error) {
+Result<CommandLine> ParseCommandLine(const OptionTable& table,
+                                     const std::vector<std::string>& args) {
   const std::vector<const Option*> options = OptionsOf(table);
   const std::vector<Spelling> spellings = SpellingsOf(options);
   std::vector<option> longOptions;
@@ -149,8 +146,7 @@ std::optional<CommandLine> ParseCommandLine(const OptionTable& table,
       // Only names spelled out: getopt_long also takes any unique
       // beginning of one, which an option added later would take away.
       if (which == 0 || LongName(word) != SpellingOf(spellings, which)->name) {
-        error = UnknownLong(word);
-        return std::nullopt;
+        return CommandLineFailure(UnknownLong(word));
       }
     }
     const Spelling* spelling = SpellingOf(spellings, which);
@@ -158,19 +154,15 @@ std::optional<CommandLine> ParseCommandLine(const OptionTable& table,
                                  ? "--" + spelling->name
                                  : "-" + std::string(1, static_cast<char>(which));
     if (spelling == nullptr) {
-      error = "unknown option '" + ShownText(name) + "'";
-      return std::nullopt;
+      return CommandLineFailure("unknown option '" + ShownText(name) + "'");
     }
     if (found == ':') {
-      error = name + " needs a value";
-      if (!spelling->option->choices.empty()) {
-        error += ": " + std::string(spelling->option->choices);
-      }
-      return std::nullopt;
+      const std::string_view choices = spelling->option->choices;
+      return CommandLineFailure(name + " needs a value" +
+                                (choices.empty() ? "" : ": " + std::string(choices)));
     }
     if (found == '?') {
-      error = name + " takes no value";
-      return std::nullopt;
+      return CommandLineFailure(name + " takes no value");
     }
     given.options.push_back({spelling->option->id, name, ValueFound()});
   }
@@ -221,19 +213,10 @@ std::string UsageText(const OptionTable& table) {
   return text;
 }
 
-int SayCommandLineMistake(std::string_view program, const std::string& problem) {
-  const int length = static_cast<int>(program.size());
-  std::fprintf(stderr, "%.*s: %s\n(%.*s --help tells more)\n", length, program.data(),
-               problem.c_str(), length, program.data());
-  return kCommandLineMistake;
-}
-
-int Answer(std::string_view program, const std::string& answer) {
+Outcome Answer(const std::string& answer) {
   if (std::fwrite(answer.data(), 1, answer.size(), stdout) == answer.size() &&
       std::fflush(stdout) == 0) {
-    return 0;
+    return Done{};
   }
-  std::fprintf(stderr, "%.*s: cannot write standard output: %s\n", static_cast<int>(program.size()),
-               program.data(), std::strerror(errno));
-  return kAnswerUnwritten;
+  return ErrnoFailure("cannot write standard output");
 }

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "frontends/process/result.h"
+
 struct Option {
   int id;                         // the program's own name for it (an enum's value)
   std::string_view name;          // "colours", without the dashes
@@ -49,23 +51,15 @@ struct CommandLine {
 
 // Splits the arguments after the program's name into options and operands.
 // A word is an option when it starts with '-' and is not "-" itself, up to
-// a "--"; only the names in the table, spelled out, are taken. On a
-// mistake (an unknown option, a flag given a value, a value missing),
-// returns nothing and says what it was in `error`.
-std::optional<CommandLine> ParseCommandLine(const OptionTable& table,
-                                            const std::vector<std::string>& args,
-                                            std::string& error);
+// a "--"; only the names in the table, spelled out, are taken. A mistake
+// (an unknown option, a flag given a value, a value missing) is a failure
+// of the command line that says what it was.
+Result<CommandLine> ParseCommandLine(const OptionTable& table,
+                                     const std::vector<std::string>& args);
 
 // What --help prints: the synopsis, the description, each section with its
 // options in aligned columns, and the closing paragraphs.
 std::string UsageText(const OptionTable& table);
 
-// A mistake in the command line, said on standard error with where to read
-// more; returns the exit code for it.
-constexpr int kCommandLineMistake = 2;
-int SayCommandLineMistake(std::string_view program, const std::string& problem);
-
-// The answer to --help or --version, on standard output; returns the exit
-// code: 0, or 1 when it could not be written (said on standard error).
-constexpr int kAnswerUnwritten = 1;
-int Answer(std::string_view program, const std::string& answer);
+// The answer to --help or --version, written to standard output.
+Outcome Answer(const std::string& answer);

@@ -10,8 +10,9 @@
 #include <variant>
 
 enum class FailureKind {
-  kUsage,  // what the person gave is wrong (an option, a file of theirs): exit 2
-  kWorld,  // the world would not do it (a write failed, nowhere to show): exit 1
+  kCommandLine,  // the command line is wrong: exit 2, and where to read more is said
+  kUsage,        // what the person gave is wrong (a file of theirs): exit 2
+  kWorld,        // the world would not do it (a write failed, nowhere to show): exit 1
 };
 
 struct Failure {
@@ -19,6 +20,9 @@ struct Failure {
   std::string message;  // one line, without the program's name
 };
 
+inline Failure CommandLineFailure(std::string message) {
+  return Failure{FailureKind::kCommandLine, std::move(message)};
+}
 inline Failure UsageFailure(std::string message) {
   return Failure{FailureKind::kUsage, std::move(message)};
 }
@@ -26,9 +30,13 @@ inline Failure WorldFailure(std::string message) {
   return Failure{FailureKind::kWorld, std::move(message)};
 }
 
+// A failure of the world as the system said it, for a call that has just
+// failed: "doing: reason", the reason errno's.
+Failure ErrnoFailure(const std::string& doing);
+
 // The exit code a failure ends a program with.
 constexpr int ExitCodeOf(FailureKind kind) {
-  return kind == FailureKind::kUsage ? 2 : 1;
+  return kind == FailureKind::kWorld ? 1 : 2;
 }
 
 template <typename T>
@@ -58,6 +66,12 @@ class [[nodiscard]] Result {
 struct Done {};
 using Outcome = Result<Done>;
 
-// Says a failure on standard error as "PROGRAM: message", one line, and
-// returns the exit code it ends the program with. For each program's main.
+// Says a failure on standard error as "PROGRAM: message", one line (for
+// a mistake in the command line a second, "(PROGRAM --help tells more)"),
+// and returns the exit code it ends the program with. For each program's
+// main.
 int SayFailure(const char* program, const Failure& failure);
+
+// The exit code an outcome ends a program with: 0 when done, else as
+// SayFailure says it.
+int SayOutcome(const char* program, const Outcome& outcome);

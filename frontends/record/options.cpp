@@ -46,16 +46,6 @@ std::optional<Decimal> ParseDecimal(const std::string& text, bool fractionAllowe
                  fraction.find_first_not_of('0') != std::string::npos};
 }
 
-// A count in decimal digits, up to `most`.
-bool ParseCount(const std::string& text, uint64_t most, uint64_t& value) {
-  const auto number = ParseDecimal(text, false);
-  if (!number || number->whole > most) {
-    return false;
-  }
-  value = number->whole;
-  return true;
-}
-
 std::optional<OutputFormat> FormatNamed(const std::string& name) {
   if (name == "png")
     return OutputFormat::kPng;
@@ -168,60 +158,69 @@ struct Given {
 };
 
 // A count in decimal digits up to `most`, or the mistake said.
-bool TakeCount(const GivenOption& option, uint64_t most, const char* unit, uint64_t& into,
-               std::string& error) {
-  if (!ParseCount(*option.value, most, into)) {
-    error = option.name + " takes a whole number of " + unit + " up to " + std::to_string(most) +
-            ", not '" + ShownText(*option.value) + "'";
-    return false;
+Result<uint64_t> TakeCount(const GivenOption& option, uint64_t most, const char* unit) {
+  const std::optional<Decimal> number = ParseDecimal(*option.value, false);
+  if (!number || number->whole > most) {
+    return CommandLineFailure(option.name + " takes a whole number of " + unit + " up to " +
+                              std::to_string(most) + ", not '" + ShownText(*option.value) + "'");
   }
-  return true;
+  return number->whole;
 }
 
-// What one option means; false, with the mistake said, when its value is
-// not one it takes.
-bool TakeOption(const GivenOption& option, Given& given, std::string& error) {
+// What one option means, or the mistake said when its value is not one it
+// takes.
+Outcome TakeOption(const GivenOption& option, Given& given) {
   RecordOptions& o = given.options;
-  uint64_t n = 0;
   switch (option.id) {
     case kHelp:
       o.help = true;
-      return true;
+      return Done{};
     case kVersion:
       o.version = true;
-      return true;
+      return Done{};
     case kForce:
       o.force = true;
-      return true;
+      return Done{};
     case kTexts:
       o.texts = *option.value;
-      return true;
+      return Done{};
     case kFourByThree:
       o.fourByThree = true;
-      return true;
+      return Done{};
     case kFormat:
       given.format = FormatNamed(*option.value);
       if (!given.format) {
-        error = "unknown format '" + ShownText(*option.value) + "': png, gif, y4m or raw";
-        return false;
+        return CommandLineFailure("unknown format '" + ShownText(*option.value) +
+                                  "': png, gif, y4m or raw");
       }
-      return true;
-    case kFrom:
-      return TakeCount(option, kMostRetraces, "retraces", o.fromRetrace, error);
-    case kFrames:
-      if (!TakeCount(option, kMostRetraces, "retraces", n, error))
-        return false;
-      o.retraces = n;
-      return true;
-    case kKeyAtStep:
-      if (!TakeCount(option, kMostColumnSteps, "column steps", n, error))
-        return false;
-      if (n == 0) {
-        error = "--key-at-step counts column steps from 1";
-        return false;
+      return Done{};
+    case kFrom: {
+      const Result<uint64_t> from = TakeCount(option, kMostRetraces, "retraces");
+      if (!from) {
+        return from.failure();
       }
-      o.keyAtStep = n;
-      return true;
+      o.fromRetrace = *from;
+      return Done{};
+    }
+    case kFrames: {
+      const Result<uint64_t> frames = TakeCount(option, kMostRetraces, "retraces");
+      if (!frames) {
+        return frames.failure();
+      }
+      o.retraces = *frames;
+      return Done{};
+    }
+    case kKeyAtStep: {
+      const Result<uint64_t> step = TakeCount(option, kMostColumnSteps, "column steps");
+      if (!step) {
+        return step.failure();
+      }
+      if (*step == 0) {
+        return CommandLineFailure("--key-at-step counts column steps from 1");
+      }
+      o.keyAtStep = *step;
+      return Done{};
+    }
     case kSeconds: {
       const std::string& text = *option.value;
       const auto number = ParseDecimal(text, true);
@@ -229,22 +228,22 @@ bool TakeOption(const GivenOption& option, Given& given, std::string& error) {
       const bool past = number && (number->whole > kMostSeconds ||
                                    (number->whole == kMostSeconds && number->above));
       if (!positive || past) {
-        error = "--seconds takes a span above 0 and up to " + std::to_string(kMostSeconds) +
-                " in decimal digits, not '" + ShownText(text) + "'";
-        return false;
+        return CommandLineFailure("--seconds takes a span above 0 and up to " +
+                                  std::to_string(kMostSeconds) + " in decimal digits, not '" +
+                                  ShownText(text) + "'");
       }
       given.seconds = number->value;
-      return true;
+      return Done{};
     }
     case kClosingLines:
       o.closingLines = *option.value;
       if (o.closingLines.empty()) {
-        error = "--closing-lines names no file: give one, or - for standard output";
-        return false;
+        return CommandLineFailure(
+            "--closing-lines names no file: give one, or - for standard output");
       }
-      return true;
+      return Done{};
   }
-  return true;
+  return Done{};
 }
 
 }  // namespace
@@ -253,28 +252,27 @@ std::string RecordUsage() {
   return UsageText(kRecordTable);
 }
 
-std::optional<RecordOptions> ParseRecordOptions(const std::vector<std::string>& args,
-                                                std::string& error) {
-  const std::optional<CommandLine> line = ParseCommandLine(kRecordTable, args, error);
+Result<RecordOptions> ParseRecordOptions(const std::vector<std::string>& args) {
+  const Result<CommandLine> line = ParseCommandLine(kRecordTable, args);
   if (!line) {
-    return std::nullopt;
+    return line.failure();
   }
   Given given;
   for (const GivenOption& option : line->options) {
-    if (!TakeOption(option, given, error)) {
-      return std::nullopt;
+    const Outcome taken = TakeOption(option, given);
+    if (!taken) {
+      return taken.failure();
     }
   }
   RecordOptions& o = given.options;
   std::optional<OutputFormat>& format = given.format;
   const std::optional<double>& seconds = given.seconds;
   if (line->operands.size() > 1) {
-    error = "one output file only, not also '" + ShownText(line->operands[1]) + "'";
-    return std::nullopt;
+    return CommandLineFailure("one output file only, not also '" + ShownText(line->operands[1]) +
+                              "'");
   }
   if (!line->operands.empty() && line->operands[0].empty()) {
-    error = "an empty FILE names no file: give one, or - for standard output";
-    return std::nullopt;
+    return CommandLineFailure("an empty FILE names no file: give one, or - for standard output");
   }
   const bool haveOutput = !line->operands.empty();
   if (haveOutput) {
@@ -284,20 +282,18 @@ std::optional<RecordOptions> ParseRecordOptions(const std::vector<std::string>& 
     return o;
   }
   if (!haveOutput) {
-    error = "say where to write: a FILE, or - for standard output";
-    return std::nullopt;
+    return CommandLineFailure("say where to write: a FILE, or - for standard output");
   }
   if (!format) {
     format = FormatOfFile(o.output);
   }
   if (!format) {
-    error = "cannot tell the format from '" + ShownText(o.output) + "': give --format";
-    return std::nullopt;
+    return CommandLineFailure("cannot tell the format from '" + ShownText(o.output) +
+                              "': give --format");
   }
   o.format = *format;
   if (seconds && o.retraces) {
-    error = "--frames and --seconds say the same thing: give one";
-    return std::nullopt;
+    return CommandLineFailure("--frames and --seconds say the same thing: give one");
   }
   if (seconds) {
     o.retraces = static_cast<uint64_t>(
@@ -307,46 +303,38 @@ std::optional<RecordOptions> ParseRecordOptions(const std::vector<std::string>& 
     }
   }
   if (o.retraces && *o.retraces == 0) {
-    error = "--frames 0 records nothing";
-    return std::nullopt;
+    return CommandLineFailure("--frames 0 records nothing");
   }
   if (o.format == OutputFormat::kPng) {
     if (o.retraces.value_or(1) != 1) {
-      error = "a PNG holds one retrace: use --frames 1, or gif or y4m for more";
-      return std::nullopt;
+      return CommandLineFailure("a PNG holds one retrace: use --frames 1, or gif or y4m for more");
     }
     o.retraces = 1;
     if (o.output == "-") {
-      error = "a PNG goes to a file, not standard output";
-      return std::nullopt;
+      return CommandLineFailure("a PNG goes to a file, not standard output");
     }
   }
   if (o.format == OutputFormat::kGif && o.output == "-") {
-    error = "a GIF goes to a file, not standard output";
-    return std::nullopt;
+    return CommandLineFailure("a GIF goes to a file, not standard output");
   }
   if (!o.retraces && !o.keyAtStep) {
-    error = "say how much to record: --frames, --seconds or --key-at-step";
-    return std::nullopt;
+    return CommandLineFailure("say how much to record: --frames, --seconds or --key-at-step");
   }
   if (!o.closingLines.empty() && !o.keyAtStep) {
-    error = "--closing-lines needs --key-at-step: only a key ends the advert";
-    return std::nullopt;
+    return CommandLineFailure("--closing-lines needs --key-at-step: only a key ends the advert");
   }
   if (!o.closingLines.empty() && o.closingLines == o.output) {
-    error = "the closing lines and the recording cannot share a file";
-    return std::nullopt;
+    return CommandLineFailure("the closing lines and the recording cannot share a file");
   }
   // Column step n asks for its key once retrace 63 + n has come; the
   // recording's own key, pressed as its last retrace comes, would be there
   // first and end the advert instead, with lines of no run asked for.
   const uint64_t keyRetrace = o.keyAtStep ? kFadeRetraces - 1 + *o.keyAtStep : 0;
   if (!o.closingLines.empty() && o.retraces && o.fromRetrace + *o.retraces - 1 <= keyRetrace) {
-    error = "--closing-lines: the recording stops at retrace " +
-            std::to_string(o.fromRetrace + *o.retraces - 1) + ", before the key of --key-at-step " +
-            std::to_string(*o.keyAtStep) + " at retrace " + std::to_string(keyRetrace) +
-            " ends the advert";
-    return std::nullopt;
+    return CommandLineFailure("--closing-lines: the recording stops at retrace " +
+                              std::to_string(o.fromRetrace + *o.retraces - 1) +
+                              ", before the key of --key-at-step " + std::to_string(*o.keyAtStep) +
+                              " at retrace " + std::to_string(keyRetrace) + " ends the advert");
   }
   return o;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "frontends/process/result.h"
+
 enum class OutputFormat { kPng, kGif, kY4m, kRaw };
 
 struct RecordOptions {
@@ -23,10 +25,9 @@ struct RecordOptions {
   bool version = false;
 };
 
-// Parses the arguments after the program's name. On a mistake, returns
-// nothing and says what it was in `error`.
-std::optional<RecordOptions> ParseRecordOptions(const std::vector<std::string>& args,
-                                                std::string& error);
+// Parses the arguments after the program's name; a mistake is a failure
+// of the command line that says what it was.
+Result<RecordOptions> ParseRecordOptions(const std::vector<std::string>& args);
 
 // What --help prints.
 std::string RecordUsage();

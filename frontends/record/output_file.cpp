@@ -99,19 +99,20 @@ bool Rename(const char* from, const char* to, bool replace) {
 
 }  // namespace
 
-std::string RefusalToWrite(const std::string& path, bool force) {
+Outcome MayWrite(const std::string& path, bool force) {
   struct stat st {};
   if (lstat(path.c_str(), &st) != 0) {
-    return "";
+    return Done{};
   }
   if (!S_ISREG(st.st_mode)) {
-    return ShownText(path) +
-           " is not a regular file, and only those are replaced (- writes to standard output)";
+    return UsageFailure(
+        ShownText(path) +
+        " is not a regular file, and only those are replaced (- writes to standard output)");
   }
   if (!force) {
-    return ShownText(path) + " exists: give --force to overwrite it";
+    return UsageFailure(ShownText(path) + " exists: give --force to overwrite it");
   }
-  return "";
+  return Done{};
 }
 
 bool NameOneFile(const std::string& a, const std::string& b) {
@@ -146,7 +147,11 @@ void OutputFile::Discard() {
   ForgetPartialFile(slot_);
 }
 
-bool OutputFile::Open() {
+Failure OutputFile::CannotWrite() const {
+  return ErrnoFailure("cannot write " + ShownText(path_));
+}
+
+Outcome OutputFile::Open() {
   // An unnamed file is given its name through /proc: without it, it could
   // never be.
   int fd = access("/proc/self/fd", X_OK) == 0
@@ -163,40 +168,44 @@ bool OutputFile::Open() {
     slot_ = RememberPartialFile(temporary_);
     if (slot_ < 0) {
       temporary_.clear();
-      return false;
+      return CannotWrite();
     }
     fd = mkstemp(temporary_.data());
     if (fd < 0) {
-      const int error = errno;
+      const Failure failure = CannotWrite();
       temporary_.clear();
       partialPathSet[slot_] = 0;
       slot_ = -1;
-      errno = error;
-      return false;
+      return failure;
     }
     std::memcpy(partialPaths[slot_], temporary_.c_str(), temporary_.size() + 1);
     // mkstemp makes it 0600 whatever the umask: as open(2) would have.
     if (fchmod(fd, CreatedModeUnderUmask()) != 0) {
-      const int error = errno;
+      const Failure failure = CannotWrite();
       close(fd);
       Discard();
-      errno = error;
-      return false;
+      return failure;
     }
   }
   stream_ = fdopen(fd, "wb");
   if (stream_ == nullptr) {
-    const int error = errno;
+    const Failure failure = CannotWrite();
     close(fd);
     Discard();
-    errno = error;
-    return false;
+    return failure;
   }
-  return true;
+  return Done{};
 }
 
-bool OutputFile::Finish() {
+bool OutputFile::Flushed() {
   return std::fflush(stream_) == 0 && std::ferror(stream_) == 0;
+}
+
+Outcome OutputFile::Finish() {
+  if (!Flushed()) {
+    return CannotWrite();
+  }
+  return Done{};
 }
 
 bool OutputFile::NoMoreOpenThanReplaced() {
@@ -247,8 +256,15 @@ bool OutputFile::NameUnnamedFile(bool& linkedAtPath) {
   return false;
 }
 
-bool OutputFile::Commit() {
-  bool done = Finish() && (!replace_ || NoMoreOpenThanReplaced());
+Outcome OutputFile::Commit() {
+  if (!GiveName()) {
+    return CannotWrite();
+  }
+  return Done{};
+}
+
+bool OutputFile::GiveName() {
+  bool done = Flushed() && (!replace_ || NoMoreOpenThanReplaced());
   bool linkedAtPath = false;
   if (done && unnamed_) {
     done = NameUnnamedFile(linkedAtPath);

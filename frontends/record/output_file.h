@@ -13,10 +13,13 @@
 #include <cstdio>
 #include <string>
 
-// Why a path may not be written, or empty when it may: it exists and
-// `force` was not given, or it is something other than a regular file (a
-// directory, a FIFO, a device, a symbolic link), which is never replaced.
-std::string RefusalToWrite(const std::string& path, bool force);
+#include "frontends/process/result.h"
+
+// Whether a path may be written; a failure of the person's when it may
+// not, saying why: it exists and `force` was not given, or it is something
+// other than a regular file (a directory, a FIFO, a device, a symbolic
+// link), which is never replaced.
+Outcome MayWrite(const std::string& path, bool force);
 
 // Whether two paths name one file: the same device and inode where both
 // exist, else the same name in the same folder once its symbolic links
@@ -38,17 +41,24 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // Creates the file, unseen; false, with errno set, if it cannot.
-  bool Open();
+  // Each step that cannot be done fails as "cannot write PATH: why".
+
+  // Creates the file, unseen.
+  Outcome Open();
   std::FILE* Stream() const { return stream_; }
-  // Writes out all that was written to Stream(); false, with errno set,
-  // if it cannot. Done for every file before any is committed.
-  bool Finish();
-  // Gives the finished file its name; false, with errno set, if it could
-  // not, and then nothing is left behind.
-  bool Commit();
+  // Writes out all that was written to Stream(). Done for every file
+  // before any is committed.
+  Outcome Finish();
+  // Gives the finished file its name; when it cannot, nothing is left
+  // behind.
+  Outcome Commit();
 
  private:
+  // "cannot write PATH: why", why being errno's.
+  Failure CannotWrite() const;
+  // Steps whose errno says why they failed.
+  bool Flushed();
+  bool GiveName();
   bool NameUnnamedFile(bool& linkedAtPath);
   bool NoMoreOpenThanReplaced();
   void Discard();

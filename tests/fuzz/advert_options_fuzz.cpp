@@ -5,8 +5,9 @@
 #include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::string error;
-  const auto options = ParseAdvertOptions(ArgumentsOf(data, size), error);
-  MustHold(options.has_value() || !error.empty(), "a mistake is said");
+  const Result<AdvertOptions> options = ParseAdvertOptions(ArgumentsOf(data, size));
+  MustHold(options || !options.failure().message.empty(), "a mistake is said");
+  MustHold(options || options.failure().kind == FailureKind::kCommandLine,
+           "a mistake of the command line");
   return 0;
 }

@@ -5,10 +5,10 @@
 #include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::string error;
-  const auto options = ParseRecordOptions(ArgumentsOf(data, size), error);
+  const Result<RecordOptions> options = ParseRecordOptions(ArgumentsOf(data, size));
   if (!options) {
-    MustHold(!error.empty(), "a mistake is said");
+    MustHold(!options.failure().message.empty(), "a mistake is said");
+    MustHold(options.failure().kind == FailureKind::kCommandLine, "a mistake of the command line");
     return 0;
   }
   if (options->help || options->version) {

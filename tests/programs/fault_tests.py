@@ -3,10 +3,10 @@
 
 usage: fault_tests.py BUILD_DIR [CASE-SUBSTRING...]
 
-Each row starts `advert`, `advert-record` or `advert-dump` from BUILD_DIR
-the way a person or a script would, with something wrong around it: a
-descriptor closed, a display that does not answer, a signal at a chosen
-moment, a full pipe, a terminal, an odd file. The window rows share one
+Each row starts `advert`, `advert-record`, `advert-dump` or `advert-make`
+from BUILD_DIR the way a person or a script would, with something wrong
+around it: a descriptor closed, a display that does not answer, a signal
+at a chosen moment, a full pipe, a terminal, an odd file. The window rows share one
 Xvfb of their own and press keys with xdotool. Failures name the row.
 """
 
@@ -759,6 +759,8 @@ def dump_bytes(count):
 
 
 LINES = ends(0, CLOSING_BYTES, 0)
+BOARD_TEXTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "texts",
+                           "board_texts.toml")
 NO_WINDOW = ends(1, b"", 1)
 KILLED = {s: ends(-s) for s in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)}
 STOPS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
@@ -1025,6 +1027,12 @@ CASES += [
     ("advert-dump --font a FIFO with no writer",
      lambda c: program(c, "advert-dump", ["--font", "f", "1"], files={"f": "fifo"}),
      ends(2, b"", 2, "not a regular file")),
+    ("advert-dump --font a file that is not there",
+     lambda c: program(c, "advert-dump", ["--font", "missing", "1"]),
+     ends(1, b"", 1, "cannot read character set missing: No such file")),
+    ("advert-dump --palette a file that is not there",
+     lambda c: program(c, "advert-dump", ["--palette", "missing", "1"]),
+     ends(1, b"", 1, "cannot read palette missing: No such file")),
     ("advert-dump --palette a file of the wrong size",
      lambda c: program(c, "advert-dump", ["--palette", "p", "1"], files={"p": "short"}),
      ends(2, b"", 2, "holds 5 bytes")),
@@ -1035,9 +1043,22 @@ CASES += [
      ends(1, b"", 1, "cannot write")),
     ("advert-dump, a plain run", lambda c: program(c, "advert-dump", ["1"]),
      and_then(ends(0), dump_bytes(64000 + 768))),
+    # advert-make: where it cannot write, and what it will not replace
+    ("advert-make into a folder that is not there",
+     lambda c: program(c, "advert-make", ["--texts", BOARD_TEXTS, "no/a.com"]),
+     and_then(ends(1, b"", 1, "cannot write no/a.com: No such file"), left_in_work([]))),
+    ("advert-make past ulimit -f",
+     lambda c: program(c, "advert-make", ["--texts", BOARD_TEXTS, "a.com"], file_size_limit=1024),
+     and_then(ends(1, b"", 1, "cannot write a.com: File too large"), left_in_work([]))),
+    ("advert-make over a file there, without --force",
+     lambda c: program(c, "advert-make", ["--texts", BOARD_TEXTS, "a.com"], files={"a.com": "old"}),
+     and_then(ends(2, b"", 1, "exists: give --force"), still("a.com", stat.S_ISREG, "old"))),
+    ("advert-make with no OUT.COM",
+     lambda c: program(c, "advert-make", ["--texts", BOARD_TEXTS]),
+     and_then(ends(2, b"", 2, "say where to write"), left_in_work([]))),
 ]
 # Every program: its answer to --help or --version that cannot be written
-for tool in ("advert", "advert-record", "advert-dump"):
+for tool in ("advert", "advert-record", "advert-dump", "advert-make"):
     for question in ("--help", "--version"):
         CASES.append(("%s %s, standard output /dev/full" % (tool, question),
                       lambda c, t=tool, q=question: program(c, t, [q], stdout="/dev/full"),
