@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """The real programs under faults: one table of (fault, what must happen).
 
-usage: fault_tests.py BUILD_DIR [CASE-SUBSTRING...]
+usage: fault_tests.py BUILD_DIR [CASE-SUBSTRING... | --list | --row SLUG]
 
 Each row starts `advert`, `advert-record` or `advert-dump` from BUILD_DIR
 the way a person or a script would, with something wrong around it: a
 descriptor closed, a display that does not answer, a signal at a chosen
 moment, a full pipe, a terminal, an odd file. The window rows share one
-Xvfb of their own and press keys with xdotool. Failures name the row.
+Xvfb of their own, started for the first of them that runs (each ctest
+runs one row, so each starts its own), and press keys with xdotool.
+Failures name the row.
 """
 
 import fcntl
@@ -879,12 +881,29 @@ CASES += [
 ]
 
 
+class Context(dict):
+    """What the rows share: the build, and an Xvfb of their own started
+    when the first row that needs one asks for "x", so that a row run
+    alone that needs none starts none."""
+
+    def __missing__(self, key):
+        check(key == "x", "no %r in the rows' context" % key)
+        self["x"] = Xvfb()
+        return self["x"]
+
+    def stop(self):
+        if "x" in self:
+            self["x"].stop()
+
+
 def main():
     build = os.path.abspath(sys.argv[1])
-    with Xvfb() as x:
-        ctx = {"build": build, "advert": os.path.join(build, "advert"), "x": x}
+    ctx = Context(build=build, advert=os.path.join(build, "advert"))
+    try:
         return run_table([(name, lambda run=run, expect=expect: expect(run(ctx), ctx))
                           for name, run, expect in CASES], sys.argv[2:])
+    finally:
+        ctx.stop()
 
 
 if __name__ == "__main__":
