@@ -7,9 +7,8 @@ Each row starts `advert`, `advert-record` or `advert-dump` from BUILD_DIR
 the way a person or a script would, with something wrong around it: a
 descriptor closed, a display that does not answer, a signal at a chosen
 moment, a full pipe, a terminal, an odd file. The window rows share one
-Xvfb of their own, started for the first of them that runs (each ctest
-runs one row, so each starts its own), and press keys with xdotool.
-Failures name the row.
+Xvfb of their own (each ctest runs one row, and so starts its own) and
+press keys with xdotool. Failures name the row.
 """
 
 import fcntl
@@ -30,7 +29,8 @@ import tty
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from harness import (CLOSING_BYTES, CLOSING_UTF8, Failure, Skip, Xvfb, check,  # noqa: E402
-                     communicate, run_table, wait_catching, wait_until, without_a_display)
+                     communicate, listing, run_table, wait_catching, wait_until,
+                     without_a_display)
 
 HANG = 20  # seconds after which a program that has not ended has hung
 
@@ -881,29 +881,16 @@ CASES += [
 ]
 
 
-class Context(dict):
-    """What the rows share: the build, and an Xvfb of their own started
-    when the first row that needs one asks for "x", so that a row run
-    alone that needs none starts none."""
-
-    def __missing__(self, key):
-        check(key == "x", "no %r in the rows' context" % key)
-        self["x"] = Xvfb()
-        return self["x"]
-
-    def stop(self):
-        if "x" in self:
-            self["x"].stop()
-
-
 def main():
     build = os.path.abspath(sys.argv[1])
-    ctx = Context(build=build, advert=os.path.join(build, "advert"))
-    try:
-        return run_table([(name, lambda run=run, expect=expect: expect(run(ctx), ctx))
-                          for name, run, expect in CASES], sys.argv[2:])
-    finally:
-        ctx.stop()
+    ctx = {"build": build, "advert": os.path.join(build, "advert")}
+    cases = [(name, lambda run=run, expect=expect: expect(run(ctx), ctx))
+             for name, run, expect in CASES]
+    if listing(sys.argv[2:]):
+        return run_table(cases, sys.argv[2:])
+    with Xvfb() as x:
+        ctx["x"] = x
+        return run_table(cases, sys.argv[2:])
 
 
 if __name__ == "__main__":
