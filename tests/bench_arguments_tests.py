@@ -3,10 +3,11 @@
 one line on standard error and exit code 2, at once: none of them measures
 anything here.
 
-usage: bench_arguments_tests.py BUILD_DIR PROGRAM...
+usage: bench_arguments_tests.py BUILD_DIR PROGRAM... [--list | --row SLUG]
 
 Every script in bench/, and each PROGRAM the build made from bench/ (in
-BUILD_DIR, by its name).
+BUILD_DIR, by its name), a row each; a bench of the table that this build
+did not make skips.
 """
 
 import os
@@ -14,6 +15,9 @@ import shutil
 import signal
 import subprocess
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import Failure, Skip, run_table  # noqa: E402
 
 BENCH_SCRIPTS = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "bench")
 MISSING = "/nonexistent/build"
@@ -74,28 +78,32 @@ def failures(name, command):
     return found
 
 
+def row(name, command):
+    def body():
+        if name not in BENCHES:
+            raise Failure("no row in this table: what must its --help say?")
+        if command is None:
+            raise Skip("this build did not make it")
+        if name == "measure-web" and shutil.which("node") is None:
+            raise Skip("Node.js is missing")
+        found = failures(name, command)
+        if found:
+            raise Failure("\n    ".join(f.replace("\n", "\n    ") for f in found))
+    return body
+
+
 def main():
-    build, programs = sys.argv[1], [n for n in sys.argv[2:] if n]
+    given = [n for n in sys.argv[1:] if n]
+    options = next((i for i, n in enumerate(given) if n.startswith("--")), len(given))
+    build, programs = given[0], given[1:options]
     commands = {name: [os.path.join(build, name)] for name in programs}
     for name in os.listdir(BENCH_SCRIPTS):
         script = os.path.join(BENCH_SCRIPTS, name)
         if os.path.isfile(script) and os.access(script, os.X_OK):
             commands[name] = [script]
-    failed = 0
-    for name, command in sorted(commands.items()):
-        if name not in BENCHES:
-            found = ["no row in this table: what must its --help say?"]
-        elif name == "measure-web" and shutil.which("node") is None:
-            print("%-24s left out: Node.js is missing" % name)
-            continue
-        else:
-            found = failures(name, command)
-        print("%-24s %s" % (name, "ok" if not found else "FAILED"))
-        for failure in found:
-            print("    " + failure.replace("\n", "\n    "))
-        failed += bool(found)
-    sys.exit(1 if failed else 0)
+    return run_table([(name, row(name, commands.get(name)))
+                      for name in sorted(set(commands) | set(BENCHES))], given[options:])
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

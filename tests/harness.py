@@ -1,12 +1,13 @@
 """What the tests of the real programs share: the closing lines they must
-end with, failing with a message, a table of cases run one by one, and an
-Xvfb of their own.
+end with, failing with a message, a table of cases run one by one (or one
+of them, by its ctest name), and an Xvfb of their own.
 
 usage: harness.py WIDTHxHEIGHT PROGRAM [ARG...]
 
 runs PROGRAM on an Xvfb of its own and ends as it ends."""
 
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -153,11 +154,49 @@ def window_libraries_mapped(pid):
                    if file.startswith(name)})
 
 
+def slug(name):
+    """A row's name as the last part of its ctest's: lower case, its words
+    joined by underscores."""
+    return "_".join(re.findall(r"[a-z0-9]+", name.lower())) or "row"
+
+
+def slugs(names):
+    """The slug of each name, made unique by a number after the second and
+    later of the same."""
+    seen, found = {}, []
+    for name in names:
+        s = slug(name)
+        seen[s] = seen.get(s, 0) + 1
+        found.append(s if seen[s] == 1 else "%s_%d" % (s, seen[s]))
+    return found
+
+
+def listing(wanted):
+    """Whether the table is only to be listed (--list): nothing is run and
+    no fixture is needed."""
+    return list(wanted[:1]) == ["--list"]
+
+
 def run_table(cases, wanted=()):
     """Runs each (name, body) of `cases` whose name holds one of `wanted`
     (every one, if none is), a line for each: PASS, SKIP or FAIL, its name,
     and why; at the end, what was left out and why. The exit status: 1 if
-    any failed, or a word wanted named none; SKIPPED if every one skipped."""
+    any failed, or a word wanted named none; SKIPPED if every one skipped.
+
+    `wanted` may instead be --list, which prints each row's slug (its
+    ctest's name) a line each and runs none, or --row SLUG, which runs the
+    one row of that slug exactly."""
+    wanted = list(wanted)
+    names = slugs(name for name, _ in cases)
+    if listing(wanted):
+        print("\n".join(names))
+        return 0
+    if wanted[:1] == ["--row"]:
+        if len(wanted) != 2 or wanted[1] not in names:
+            print("FAIL %s: no row has that slug (--list lists them)" % " ".join(wanted[1:]))
+            return 1
+        cases = [cases[names.index(wanted[1])]]
+        wanted = []
     failed = passed = 0
     skipped = {}  # why: how many cases
     for w in wanted:

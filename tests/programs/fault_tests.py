@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """The real programs under faults: one table of (fault, what must happen).
 
-usage: fault_tests.py BUILD_DIR [CASE-SUBSTRING...]
+usage: fault_tests.py BUILD_DIR [CASE-SUBSTRING... | --list | --row SLUG]
 
 Each row starts `advert`, `advert-record`, `advert-dump` or `advert-make`
 from BUILD_DIR the way a person or a script would, with something wrong
 around it: a descriptor closed, a display that does not answer, a signal
-at a chosen moment, a full pipe, a terminal, an odd file. The window rows share one
-Xvfb of their own and press keys with xdotool. Failures name the row.
+at a chosen moment, a full pipe, a terminal, an odd file. The window rows
+share one Xvfb of their own (each ctest runs one row, and so starts its
+own) and press keys with xdotool. Failures name the row.
 """
 
 import fcntl
@@ -28,8 +29,9 @@ import time
 import tty
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from harness import (CLOSING_BYTES, CLOSING_LINES, CLOSING_UTF8, Failure, Skip, Xvfb, check,  # noqa: E402
-                     communicate, run_table, wait_catching, wait_until, without_a_display)
+from harness import (CLOSING_BYTES, CLOSING_LINES, CLOSING_UTF8, Failure, Skip, Xvfb,  # noqa: E402
+                     check, communicate, listing, run_table, wait_catching, wait_until,
+                     without_a_display)
 
 HANG = 20  # seconds after which a program that has not ended has hung
 
@@ -1119,10 +1121,14 @@ CASES += [
 
 def main():
     build = os.path.abspath(sys.argv[1])
+    ctx = {"build": build, "advert": os.path.join(build, "advert")}
+    cases = [(name, lambda run=run, expect=expect: expect(run(ctx), ctx))
+             for name, run, expect in CASES]
+    if listing(sys.argv[2:]):
+        return run_table(cases, sys.argv[2:])
     with Xvfb() as x:
-        ctx = {"build": build, "advert": os.path.join(build, "advert"), "x": x}
-        return run_table([(name, lambda run=run, expect=expect: expect(run(ctx), ctx))
-                          for name, run, expect in CASES], sys.argv[2:])
+        ctx["x"] = x
+        return run_table(cases, sys.argv[2:])
 
 
 if __name__ == "__main__":

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The commands the README and docs/ show, run as they are written.
 
-usage: readme_commands.py SOURCE_DIR BUILD_DIR [ROW-SUBSTRING...]
+usage: readme_commands.py SOURCE_DIR BUILD_DIR [ROW-SUBSTRING... | --list | --row SLUG]
 
 They run in a fresh checkout: a temporary directory holding the
 repository's tracked files as they stand in SOURCE_DIR (so the pictures
@@ -11,7 +11,8 @@ there; then the checkout's build/ is BUILD_DIR, already built. Every
 command a page shows, as an indented block or in the README's table of
 ways to see it, has a row below: run, with what it must leave behind, or
 left out, with why. A command shown with no row fails, so a new one needs
-a decision; so does a row that no page shows any more.
+a decision; so does a row that no page shows any more. A row run alone
+(--row) runs first, in its checkout, the row whose file it uses.
 """
 
 import os
@@ -23,7 +24,7 @@ import tempfile
 from pathlib import Path
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from harness import Failure, Skip, check, run_table  # noqa: E402
+from harness import Failure, Skip, check, listing, run_table  # noqa: E402
 
 HANG = 120  # seconds after which a command that has not ended has hung
 SKIPPED = 77  # ctest's SKIP_RETURN_CODE for this test
@@ -79,6 +80,7 @@ def tracked_files_copy(source, checkout):
 class Checkout:
     def __init__(self, root, build):
         self.root, self.build = root, build
+        self.ran = set()  # the commands that ran here, and left what they make
 
     def with_the_build(self):
         """The checkout's build/ made the one ctest was run from, in place
@@ -126,6 +128,12 @@ def remakes_as_tracked(name, original):
     return remade
 
 
+def prints(text):
+    def printed(root, result):
+        check(text in result.stdout, "standard output lacks %r: %r" % (text, result.stdout[-300:]))
+    return printed
+
+
 def says(output):
     def said(root, result):
         check(result.stdout == output, "standard output was %r" % result.stdout)
@@ -133,10 +141,13 @@ def says(output):
 
 
 def of_size(name, size):
+    """The file was written, `size` bytes long (or `size()`, asked only
+    once the row runs)."""
     def made(root, result):
         path = root / name
-        check(path.is_file() and path.stat().st_size == size,
-              "%s is not %d bytes" % (name, size))
+        wanted = size() if callable(size) else size
+        check(path.is_file() and path.stat().st_size == wanted, "%s is not %d bytes" % (
+            name, wanted))
     return made
 
 
@@ -148,10 +159,15 @@ def needs(program):
 
 
 class Run:
-    """A row that runs: `fresh` rows run before build/ is the real build."""
+    """A row that runs: `fresh` rows run before build/ is the real build;
+    `after` is the command whose file it uses, run first if it has not
+    run in this checkout."""
 
-    def __init__(self, leaves, fresh=False, first=None):
-        self.leaves, self.fresh, self.first = leaves, fresh, first
+    def __init__(self, leaves, fresh=False, first=None, after=None):
+        self.leaves, self.fresh, self.first, self.after = leaves, fresh, first, after
+
+
+BOARD_TEXTS = "build/advert --print-texts > board.toml"
 
 
 def rows(original):
@@ -171,13 +187,15 @@ def rows(original):
         "build/advert-record --key-at-step 1904 --format y4m - | ffmpeg -i - advert.mp4":
             Run(marked("advert.mp4", b"ftyp", at=4), first=needs("ffmpeg")),
         "build/advert-dump 100 > frame.bin": Run(of_size("frame.bin", FRAME_AND_PALETTE)),
-        "build/advert --print-texts > board.toml": Run(marked("board.toml", b"# The advert")),
-        "build/advert --check-texts board.toml": Run(says(b"board.toml: good\n")),
+        BOARD_TEXTS: Run(marked("board.toml", b"# The advert")),
+        "build/advert --check-texts board.toml": Run(says(b"board.toml: good\n"),
+                                                     after=BOARD_TEXTS),
         "build/advert-record --texts board.toml --from 400 --seconds 1.5 board.gif":
-            Run(marked("board.gif", b"GIF89a")),
+            Run(marked("board.gif", b"GIF89a"), after=BOARD_TEXTS),
         "build/advert-make --texts board.toml BOARD.COM":
-            Run(of_size("BOARD.COM", os.path.getsize(os.path.join(sys.argv[2], "dos",
-                                                                  "ADVERT.COM")))),
+            Run(of_size("BOARD.COM", lambda: os.path.getsize(os.path.join(sys.argv[2], "dos",
+                                                                          "ADVERT.COM"))),
+                after=BOARD_TEXTS),
         "build/advert --texts board.toml": "runs until a key: tests/programs runs it with "
                                            "texts files",
         "scripts/run": "installs packages and then runs until a key: "
@@ -187,6 +205,12 @@ def rows(original):
         "scripts/package": "installs packages and builds for release: scripts/check-package "
                            "tries the package",
         "ctest --preset default": "the whole suite, this test among it",
+        "ctest --test-dir build -N -R programs.faults": "ctest in the build this test runs "
+                                                          "in would overwrite its log",
+        "ctest --test-dir build -V -R programs.faults.advert_standard_output_closed":
+            "ctest in the build this test runs in would overwrite its log",
+        "python3 tests/programs/fault_tests.py build \"output closed\"":
+            Run(prints(b"PASS advert, standard output closed")),
         "build/advert": "runs until a key: tests/window and tests/terminal press one",
         "build/advert --terminal": "runs until a key: tests/terminal presses one",
         "systemd-socket-activate -l 2323 --inetd -a build/advert --telnet":
@@ -221,11 +245,14 @@ def cases(checkout, shown, table):
 
     def runs(command, row):
         def body():
+            if row.after and row.after not in checkout.ran:
+                runs(row.after, table[row.after])()
             if row.first:
                 row.first()
             if not row.fresh:
                 checkout.with_the_build()
             row.leaves(checkout.root, checkout.run(command))
+            checkout.ran.add(command)
         return body
 
     def left_out(reason):
@@ -247,6 +274,9 @@ def cases(checkout, shown, table):
 
 def main(argv):
     source, build = Path(argv[1]).resolve(), Path(argv[2]).resolve()
+    if listing(argv[3:]):  # the rows as the pages stand, which a checkout holds as they are
+        return run_table(cases(Checkout(source, build), shown_commands(source), rows({})),
+                         argv[3:])
     with tempfile.TemporaryDirectory(prefix="advert-readme-") as work:
         root = Path(work)
         if not tracked_files_copy(source, root):

@@ -6,7 +6,7 @@ and the terminal as it was. A row whose terminal is not installed SKIPs;
 the last line names what was left out, and where every row skipped the
 suite ends as skipped (harness.SKIPPED), not passed.
 
-usage: real_terminals.py ADVERT [CASE-SUBSTRING...]
+usage: real_terminals.py ADVERT [CASE-SUBSTRING... | --list | --row SLUG]
 
 The advert runs under script(1), which hands the terminal's bytes both
 ways unchanged and keeps a copy of what the advert sent: the colouring is
@@ -233,6 +233,11 @@ class TelnetServer:
         return self.log.read().decode(errors="replace")
 
 
+def read(name):
+    with open(name) as f:
+        return f.read()
+
+
 def check_colours_back(before_file, after_file):
     """The colours the terminal told before the advert, told alike after
     it: its palette, its default foreground and background, its cursor's."""
@@ -331,7 +336,8 @@ def in_terminal(advert, terminal, mode, args="", inside="", lang="C.UTF-8", teln
                 x.xdotool("key", "q")
                 check(wait_until(lambda: os.path.exists(os.path.join(work, "after")), HANG),
                       "a key did not end it")
-                time.sleep(0.2)
+                check(wait_until(lambda: read(os.path.join(work, "after")).endswith("\n"), HANG),
+                      "the terminal's settings after it were never written")
                 with open(os.path.join(work, "rc")) as f:
                     check(f.read().strip() == "0", "its exit code was not 0")
                 with open(os.path.join(work, "sent"), "rb") as f:

@@ -3,7 +3,7 @@
 shell runs `advert`, keys are typed with send-keys and the screen is read
 with capture-pane. One table of (what happens, what must hold).
 
-usage: terminal_tests.py ADVERT [CASE-SUBSTRING...]
+usage: terminal_tests.py ADVERT [CASE-SUBSTRING... | --list | --row SLUG]
 
 After every row the terminal must be as it was: the same stty settings,
 the normal screen, the cursor shown.
@@ -98,9 +98,14 @@ class Tmux:
         path = os.path.join(self.work, name)
         if not wait_until(lambda: os.path.exists(path), HANG):
             raise Failure("%s never appeared; the screen shows:\n%s" % (name, self.screen()))
-        time.sleep(0.1)
-        with open(path) as f:
-            return f.read().strip()
+        # The shell makes the file, then writes its one line.
+        wait_until(lambda: read(path).endswith("\n"), HANG, every=0.01)
+        return read(path).strip()
+
+
+def read(path):
+    with open(path) as f:
+        return f.read()
 
 
 def start(t, advert, args="", picture=True, prefix=""):
@@ -113,7 +118,27 @@ def start(t, advert, args="", picture=True, prefix=""):
         t.wait_for(lambda s: "▀" in s, "no picture")
     else:
         t.wait_for(lambda s: t.value("alternate_on") == "1", "never entered the alternate screen")
-    time.sleep(1.5)
+    wait_answering(t)
+
+
+def raw(pid):
+    """Whether the terminal of the process's standard input is raw, as the
+    advert sets it: no echo, no line editing."""
+    fd = os.open("/proc/%d/fd/0" % pid, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+    try:
+        return not termios.tcgetattr(fd)[3] & (termios.ECHO | termios.ICANON)
+    finally:
+        os.close(fd)
+
+
+def wait_answering(t):
+    """Waits until the advert the pane runs answers keys and signals: its
+    terminal raw, its handlers in place for the stop signals, Ctrl-Z's and
+    a crash's."""
+    pid = pid_of_advert(t)
+    for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGTSTP, signal.SIGSEGV):
+        wait_catching(pid, number)
+    check(wait_until(lambda: raw(pid), HANG, every=0.01), "its terminal never became raw")
 
 
 def backgrounds(line):
@@ -212,7 +237,7 @@ def stop_and_continue(advert):
         t.command("stty -g > %s/before" % w)
         t.command(shlex.quote(advert) + " --terminal")
         t.wait_for(lambda s: "▀" in s, "no picture")
-        time.sleep(1)
+        wait_answering(t)
         t.type("C-z")
         t.wait_for(lambda s: "Stopped" in s, "Ctrl-Z did not stop it")
         check(t.value("alternate_on") == "0", "stopped, but still on the alternate screen")
@@ -220,10 +245,27 @@ def stop_and_continue(advert):
         t.command("stty -g > %s/stopped; fg; echo $? > %s/rc; stty -g > %s/after" % (w, w, w))
         check(t.file("stopped") == t.file("before"), "stopped, but the settings are raw")
         t.wait_for(lambda s: "▀" in s and t.value("alternate_on") == "1", "no picture after fg")
-        time.sleep(0.5)
+        wait_answering(t)
         t.type("x")
         return lambda: with_lines(t, 0)
     return run
+
+
+def resized_wrongly(t):
+    """What is wrong with the pane's picture at 100 x 30: an 80 x 30
+    picture, ten columns of black either side; None when nothing is."""
+    lines = t.run("capture-pane", "-p", "-e").stdout.splitlines()
+    if len(lines) != 30:
+        return "%d lines after the resize" % len(lines)
+    for row in (3, 15, 28):
+        bg = backgrounds(lines[row])
+        if set(bg[:10]) != {"black"}:
+            return "row %d: the left margin is %s" % (row, bg[:10])
+        if not (len(bg) > 10 and bg[10] != "black"):
+            return "row %d shows no picture at column 10" % row
+        if not set(bg[90:]) <= {"black"}:
+            return "row %d: the right margin is %s" % (row, bg[90:])
+    return None
 
 
 def resized(advert):
@@ -231,14 +273,9 @@ def resized(advert):
         start(t, advert, "--terminal")
         # 100 x 30: an 80 x 30 picture, ten columns of black either side.
         t.run("resize-window", "-x", "100", "-y", "30")
-        time.sleep(1.5)
-        lines = t.run("capture-pane", "-p", "-e").stdout.splitlines()
-        check(len(lines) == 30, "%d lines after the resize" % len(lines))
-        for row in (3, 15, 28):
-            bg = backgrounds(lines[row])
-            check(set(bg[:10]) == {"black"}, "row %d: the left margin is %s" % (row, bg[:10]))
-            check(len(bg) > 10 and bg[10] != "black", "row %d shows no picture at column 10" % row)
-            check(set(bg[90:]) <= {"black"}, "row %d: the right margin is %s" % (row, bg[90:]))
+        wait_until(lambda: not resized_wrongly(t), HANG)
+        wrong = resized_wrongly(t)
+        check(not wrong, wrong)
         t.type("q")
         return lambda: with_lines(t, 0)
     return run
@@ -552,10 +589,12 @@ def in_gnu_screen(advert):
         t.command("SCREENDIR=%s screen -c %s sh -c %s" % (shlex.quote(t.work), shlex.quote(rc),
                                                          shlex.quote(script)))
         t.wait_for(lambda s: "▀" in s, "no picture")
-        time.sleep(1.5)
+        wait_answering(t)
         t.type("q")
         t.wait_for(lambda s: CLOSING_LINES[0] in s, "no closing lines")
-        time.sleep(0.5)
+        # ... then until screen has redrawn the lines whole, if it does.
+        wait_until(lambda: all(any(line.startswith(text) for line in t.screen().splitlines())
+                               for text in CLOSING_LINES), HANG)
         lines = t.screen().splitlines()
         check(not any("▀" in line for line in lines), "the picture stayed:\n%s" % t.screen())
         for text in CLOSING_LINES:

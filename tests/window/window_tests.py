@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The real advert binary in a real window under Xvfb, driven like a user.
 
-usage: window_tests.py ADVERT X11_CLOSE [TEST...]
+usage: window_tests.py ADVERT X11_CLOSE [TEST-SUBSTRING... | --list | --row TEST]
 
 Each test starts its own Xvfb (1280 x 1024), runs the advert, and checks
 what it shows, what it writes and how it ends. Screenshots of failures are
@@ -156,7 +156,7 @@ def test_fullscreen_keys_do_not_end_it(advert, close):
 
 def main():
     advert, close = sys.argv[1], sys.argv[2]
-    return run_table([(name, lambda test=test: test(advert, close))
+    return run_table([(name[len("test_"):], lambda test=test: test(advert, close))
                       for name, test in globals().items() if name.startswith("test_")],
                      sys.argv[3:])
 
