@@ -45,12 +45,12 @@ int main(int argc, char** argv) {
   std::vector<uint64_t> retraces;
   shown.reserve(1 << 16);
   retraces.reserve(1 << 16);
-  const int rc = RunAdvertInWindow([&](const Screen& screen) {
+  const Outcome run = RunAdvertInWindow([&](const Screen& screen) {
     shown.push_back(Clock::now());
     retraces.push_back(screen.retrace);
   });
   if (shown.size() < 2) {
-    return rc;
+    return SayOutcome("advert-pacing", run);
   }
   auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
   double sum = 0, sumSquares = 0, worst = 0, shortest = 1e9;
@@ -72,5 +72,5 @@ int main(int argc, char** argv) {
                "sd %.4f ms, worst %.3f ms, shortest %.3f ms; %.3f retraces a second\n",
                ms(shown[0] - start), shown.size(), mean,
                std::sqrt(std::max(0.0, sumSquares / n - mean * mean)), worst, shortest, speed);
-  return rc;
+  return SayOutcome("advert-pacing", run);
 }

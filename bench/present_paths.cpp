@@ -164,8 +164,9 @@ int main(int argc, char** argv) {
   }
   if (wanted("gpu-shader")) {
     SDL_Window* window = SDL_CreateWindow("present-paths", 0, 0, kW, kH, SDL_WINDOW_OPENGL);
-    std::string renderer, error;
-    std::unique_ptr<GlPresenter> gl = GlPresenter::Create(window, renderer, error);
+    std::string renderer;
+    Result<std::unique_ptr<GlPresenter>> created = GlPresenter::Create(window, renderer);
+    std::unique_ptr<GlPresenter> gl = created ? std::move(created).value() : nullptr;
     if (gl && gl->Replan()) {
       gl->WaitForRefresh(false);
       std::printf("(gpu-shader through \"%s\")\n", renderer.c_str());
@@ -173,7 +174,8 @@ int main(int argc, char** argv) {
         gl->Present(Screen{0, 0, kGraphicsMode, p.pixels.data(), &p.palette});
       });
     } else {
-      std::printf("%-16s unavailable: %s\n", "gpu-shader", error.c_str());
+      std::printf("%-16s unavailable: %s\n", "gpu-shader",
+                  created ? "cannot draw" : created.failure().message.c_str());
     }
     gl.reset();
     SDL_DestroyWindow(window);

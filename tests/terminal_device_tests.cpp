@@ -144,8 +144,7 @@ class AskedTerminal {
       _exit(2);
     }
     TerminalDevice terminal;
-    std::string error;
-    if (!terminal.Open(error)) {
+    if (!terminal.Open()) {
       _exit(3);
     }
     terminal.Enter();

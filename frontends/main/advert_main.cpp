@@ -4,7 +4,6 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,7 +17,6 @@
 #include "frontends/process/option_table.h"
 #include "frontends/process/shown_text.h"
 #include "frontends/process/standard_descriptors.h"
-#include "frontends/sdl/window_run.h"  // kNoDisplay
 #include "frontends/telnet/telnet_run.h"
 #include "frontends/terminal/terminal_run.h"
 #include "frontends/texts/texts.h"
@@ -84,6 +82,10 @@ int main(int argc, char** argv) {
   const bool onTerminal = isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
   const bool displayNamed =
       Named("DISPLAY") || Named("WAYLAND_DISPLAY") || Named("SDL_VIDEODRIVER");
+  // Said once the terminal is as it was.
+  const auto inTerminal = [&] {
+    return SayOutcome("advert", RunAdvertInTerminal(options->colors));
+  };
   switch (ChooseFrontEnd(options->forced, displayNamed, onTerminal)) {
     case FrontEnd::kWindow: {
       // A display that does not answer leaves the terminal, if there is
@@ -91,22 +93,25 @@ int main(int argc, char** argv) {
       // that cannot be loaded, said; a wrong setting is said wherever it
       // runs.
       const bool fallBack = !options->forced && onTerminal;
-      const int rc = RunAdvertInLoadedWindow(!fallBack);
-      if (rc == kNoDisplay || (rc == kNoWindowModule && fallBack)) {
-        return RunAdvertInTerminal(options->colors);
+      const Result<WindowModuleRun> window = LoadWindowModule();
+      if (!window) {
+        const int code = SayFailure("advert", window.failure());
+        return fallBack ? inTerminal() : code;
       }
-      return rc == kNoWindowModule ? kNowhereToShow : rc;
+      const Outcome shown = RunAdvertInLoadedWindow(*window);
+      if (!shown && shown.failure().kind == FailureKind::kNoDisplay && fallBack) {
+        return inTerminal();
+      }
+      return SayOutcome("advert", shown);
     }
     case FrontEnd::kTerminal:
-      return RunAdvertInTerminal(options->colors);
+      return inTerminal();
     case FrontEnd::kTelnet:
       return RunAdvertForCaller(options->colors, options->proxyProtocol);
     case FrontEnd::kNone:
       break;
   }
-  std::fputs(
-      "advert: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set), "
-      "and standard input and output are not a terminal\n",
-      stderr);
-  return kNowhereToShow;
+  return SayFailure("advert", WorldFailure("no display to open a window on (neither DISPLAY nor "
+                                           "WAYLAND_DISPLAY is set), and standard input and "
+                                           "output are not a terminal"));
 }

@@ -2,14 +2,12 @@
 
 #include <dlfcn.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <system_error>
 
 #include "advert_version.h"
-#include "frontends/sdl/window_module.h"
 
 namespace {
 
@@ -19,17 +17,17 @@ namespace {
 constexpr const char* kModulePlaces[] = {ADVERT_BUILT_WINDOW_MODULE,
                                          ADVERT_INSTALLED_WINDOW_MODULE};
 
-void SayNoWindow(const std::string& why) {
-  std::fprintf(stderr, "advert: cannot show a window: %s\n", why.c_str());
+Failure NoWindow(const std::string& why) {
+  return WorldFailure("cannot show a window: " + why);
 }
 
-// The module's path, or empty with `why` said.
-std::filesystem::path FindModule(std::string& why) {
+// The module's path, or why there is none.
+Result<std::filesystem::path> FindModule() {
   std::error_code error;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) {
-    why = "where the program is cannot be read (/proc/self/exe: " + error.message() + ")";
-    return {};
+    return NoWindow("where the program is cannot be read (/proc/self/exe: " + error.message() +
+                    ")");
   }
   std::string looked;
   for (const char* place : kModulePlaces) {
@@ -39,33 +37,39 @@ std::filesystem::path FindModule(std::string& why) {
     }
     looked += (looked.empty() ? "" : " nor ") + path.string();
   }
-  why = "its module is missing (neither " + looked + " is there)";
-  return {};
+  return NoWindow("its module is missing (neither " + looked + " is there)");
 }
 
 }  // namespace
 
-int RunAdvertInLoadedWindow(bool sayWhyNoDisplay) {
-  std::string why;
-  const std::filesystem::path path = FindModule(why);
-  if (path.empty()) {
-    SayNoWindow(why);
-    return kNoWindowModule;
+Result<WindowModuleRun> LoadWindowModule() {
+  const Result<std::filesystem::path> path = FindModule();
+  if (!path) {
+    return path.failure();
   }
   // Every symbol is bound now, so that a module that does not fit fails
   // here, said, rather than mid-run. It stays loaded until the process
   // ends: SDL's own exit handlers are in it.
-  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* module = dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) {
-    SayNoWindow(std::string("its module cannot be loaded: ") + dlerror());
-    return kNoWindowModule;
+    return NoWindow(std::string("its module cannot be loaded: ") + dlerror());
   }
   const auto version =
       reinterpret_cast<WindowModuleVersion>(dlsym(module, kWindowModuleVersionName));
+  const auto entry = reinterpret_cast<WindowModuleEntry>(dlsym(module, kWindowModuleEntryName));
   const auto run = reinterpret_cast<WindowModuleRun>(dlsym(module, kWindowModuleRunName));
-  if (version == nullptr || run == nullptr || std::string_view(version()) != kAdvertVersion) {
-    SayNoWindow(path.string() + " is not the window module of advert " + kAdvertVersion);
-    return kNoWindowModule;
+  if (version == nullptr || entry == nullptr || run == nullptr ||
+      std::string_view(version()) != kAdvertVersion || entry() != kWindowModuleEntry) {
+    return NoWindow(path->string() + " is not the window module of advert " + kAdvertVersion);
   }
-  return run(sayWhyNoDisplay);
+  return run;
+}
+
+Outcome RunAdvertInLoadedWindow(WindowModuleRun run) {
+  const WindowModuleOutcome shown = run();
+  if (shown.failed == 0) {
+    return Done{};
+  }
+  return Failure{static_cast<FailureKind>(shown.kind),
+                 shown.message == nullptr ? "" : shown.message};
 }

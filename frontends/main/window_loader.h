@@ -5,12 +5,13 @@
 
 #pragma once
 
-// What RunAdvertInLoadedWindow returns when the module is missing or is
-// not this program's, once it has said so.
-constexpr int kNoWindowModule = -2;
+#include "frontends/process/result.h"
+#include "frontends/sdl/window_module.h"
 
-// Loads the module and runs the advert in a window as RunAdvertInWindow
-// does (frontends/sdl/window_run.h), returning what it returns; or says in
-// one line on standard error why the module cannot be loaded and returns
-// kNoWindowModule.
-int RunAdvertInLoadedWindow(bool sayWhyNoDisplay);
+// Loads the module, or says why it cannot be (a failure of the world:
+// missing, broken, or not this program's).
+Result<WindowModuleRun> LoadWindowModule();
+
+// Runs the advert in the loaded module's window, as RunAdvertInWindow
+// does (frontends/sdl/window_run.h).
+Outcome RunAdvertInLoadedWindow(WindowModuleRun run);

@@ -13,6 +13,8 @@ enum class FailureKind {
   kCommandLine,  // the command line is wrong: exit 2, and where to read more is said
   kUsage,        // what the person gave is wrong (a file of theirs): exit 2
   kWorld,        // the world would not do it (a write failed, nowhere to show): exit 1
+  kNoDisplay,    // no display answers where the environment points: exit 1, and a
+                 // program started in a terminal may show itself there instead
 };
 
 struct Failure {
@@ -29,6 +31,9 @@ inline Failure UsageFailure(std::string message) {
 inline Failure WorldFailure(std::string message) {
   return Failure{FailureKind::kWorld, std::move(message)};
 }
+inline Failure NoDisplayFailure(std::string message) {
+  return Failure{FailureKind::kNoDisplay, std::move(message)};
+}
 
 // A failure of the world as the system said it, for a call that has just
 // failed: "doing: reason", the reason errno's.
@@ -36,7 +41,7 @@ Failure ErrnoFailure(const std::string& doing);
 
 // The exit code a failure ends a program with.
 constexpr int ExitCodeOf(FailureKind kind) {
-  return kind == FailureKind::kWorld ? 1 : 2;
+  return kind == FailureKind::kWorld || kind == FailureKind::kNoDisplay ? 1 : 2;
 }
 
 template <typename T>

@@ -89,7 +89,7 @@ constexpr const char* kGlslVersion = "#version 120\n";
 
 constexpr GLfloat kCorners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
 
-unsigned Compile(const GlFunctions& gl, GLenum type, const char* text, std::string& error) {
+Result<unsigned> Compile(const GlFunctions& gl, GLenum type, const char* text) {
   const GLuint shader = gl.CreateShader(type);
   gl.ShaderSource(shader, 1, &text, nullptr);
   gl.CompileShader(shader);
@@ -98,34 +98,31 @@ unsigned Compile(const GlFunctions& gl, GLenum type, const char* text, std::stri
   if (!ok) {
     std::array<char, 1024> log{};
     gl.GetShaderInfoLog(shader, log.size(), nullptr, log.data());
-    error = std::string("a shader does not compile: ") + log.data();
     gl.DeleteShader(shader);
-    return 0;
+    return WorldFailure(std::string("a shader does not compile: ") + log.data());
   }
-  return shader;
+  return unsigned{shader};
 }
 
 }  // namespace
 
-std::unique_ptr<GlPresenter> GlPresenter::Create(SDL_Window* window, std::string& renderer,
-                                                 std::string& error) {
+Result<std::unique_ptr<GlPresenter>> GlPresenter::Create(SDL_Window* window,
+                                                         std::string& renderer) {
   SDL_GLContext context = SDL_GL_CreateContext(window);
   if (context == nullptr) {
-    error = std::string("no OpenGL context: ") + SDL_GetError();
-    return nullptr;
+    return WorldFailure(std::string("no OpenGL context: ") + SDL_GetError());
   }
   KeepGlDriverLoaded();
   auto gl = std::make_unique<GlFunctions>();
   if (!LoadAll(*gl)) {
-    error = "OpenGL 2.1 is not there";
     SDL_GL_DeleteContext(context);
-    return nullptr;
+    return WorldFailure("OpenGL 2.1 is not there");
   }
   const GLubyte* name = gl->GetString(GL_RENDERER);
   renderer = name == nullptr ? "" : reinterpret_cast<const char*>(name);
   std::unique_ptr<GlPresenter> presenter(new GlPresenter(window, context, std::move(gl)));
-  if (!presenter->Build(error)) {
-    return nullptr;
+  if (const Outcome built = presenter->Build(); !built) {
+    return built.failure();
   }
   return presenter;
 }
@@ -142,29 +139,30 @@ GlPresenter::~GlPresenter() {
   SDL_GL_DeleteContext(context_);
 }
 
-bool GlPresenter::Build(std::string& error) {
+Outcome GlPresenter::Build() {
   const GlFunctions& gl = *gl_;
-  const GLuint vertex = Compile(gl, GL_VERTEX_SHADER, kVertexShader, error);
+  const Result<unsigned> vertex = Compile(gl, GL_VERTEX_SHADER, kVertexShader);
+  if (!vertex) {
+    return vertex.failure();
+  }
   const std::string fragmentShader = std::string(kGlslVersion) + kPictureFragmentShader;
-  const GLuint fragment =
-      vertex ? Compile(gl, GL_FRAGMENT_SHADER, fragmentShader.c_str(), error) : 0;
-  if (fragment == 0) {
-    return false;
+  const Result<unsigned> fragment = Compile(gl, GL_FRAGMENT_SHADER, fragmentShader.c_str());
+  if (!fragment) {
+    return fragment.failure();
   }
   program_ = gl.CreateProgram();
-  gl.AttachShader(program_, vertex);
-  gl.AttachShader(program_, fragment);
+  gl.AttachShader(program_, *vertex);
+  gl.AttachShader(program_, *fragment);
   gl.BindAttribLocation(program_, 0, "corner");
   gl.LinkProgram(program_);
-  gl.DeleteShader(vertex);
-  gl.DeleteShader(fragment);
+  gl.DeleteShader(*vertex);
+  gl.DeleteShader(*fragment);
   GLint linked = 0;
   gl.GetProgramiv(program_, GL_LINK_STATUS, &linked);
   if (!linked) {
     std::array<char, 1024> log{};
     gl.GetProgramInfoLog(program_, log.size(), nullptr, log.data());
-    error = std::string("the shaders do not link: ") + log.data();
-    return false;
+    return WorldFailure(std::string("the shaders do not link: ") + log.data());
   }
   gl.UseProgram(program_);
   GLuint textures[4];
@@ -195,7 +193,7 @@ bool GlPresenter::Build(std::string& error) {
   gl.EnableVertexAttribArray(0);
   gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, kCorners);
   gl.ClearColor(0, 0, 0, 1);
-  return true;
+  return Done{};
 }
 
 bool GlPresenter::Replan() {

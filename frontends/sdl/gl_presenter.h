@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "frontends/process/result.h"
 #include "frontends/sdl/presenter.h"
 
 struct GlFunctions;
@@ -23,10 +24,9 @@ struct GlFunctions;
 class GlPresenter final : public Presenter {
  public:
   // Makes an OpenGL context for a window made with SDL_WINDOW_OPENGL, or
-  // says in `error` why not. `renderer` is GL_RENDERER, when there was a
-  // context to ask.
-  static std::unique_ptr<GlPresenter> Create(SDL_Window* window, std::string& renderer,
-                                             std::string& error);
+  // says why not. `renderer` is GL_RENDERER, when there was a context to
+  // ask, whether or not the shaders built on it.
+  static Result<std::unique_ptr<GlPresenter>> Create(SDL_Window* window, std::string& renderer);
   ~GlPresenter() override;
 
   bool Replan() override;
@@ -38,7 +38,7 @@ class GlPresenter final : public Presenter {
 
  private:
   GlPresenter(SDL_Window* window, SDL_GLContext context, std::unique_ptr<GlFunctions> gl);
-  bool Build(std::string& error);
+  Outcome Build();
   void Draw();
 
   SDL_Window* window_;

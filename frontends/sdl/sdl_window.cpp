@@ -46,23 +46,21 @@ bool HasGpuDevice() {
   return false;
 }
 
-SDL_Window* OpenWindowOfSize(WindowPixels size, Uint32 flags, std::string& error) {
+Result<SDL_Window*> OpenWindowOfSize(WindowPixels size, Uint32 flags) {
   SDL_Window* window =
       SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | flags);
   if (window == nullptr) {
-    error = std::string("cannot open a window on the display: ") + SDL_GetError();
-  } else {
-    SDL_SetWindowMinimumSize(window, 160, 120);
-    SDL_SetWindowMaximumSize(window, kLargestWindowSide, kLargestWindowSide);
+    return WorldFailure(std::string("cannot open a window on the display: ") + SDL_GetError());
   }
+  SDL_SetWindowMinimumSize(window, 160, 120);
+  SDL_SetWindowMaximumSize(window, kLargestWindowSide, kLargestWindowSide);
   return window;
 }
 
 // Chooses the video driver for the display named and starts SDL's video;
-// kNoDisplay or kWrongSetting, with the reason, when it cannot.
-SdlWindow::Failure StartVideo(std::string& error) {
-  using enum SdlWindow::Failure;
+// when it cannot, kNoDisplay, or the world's for a driver SDL does not have.
+Outcome StartVideo() {
   // The advert handles its own signals; SDL would turn them into a quit.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -81,34 +79,33 @@ SdlWindow::Failure StartVideo(std::string& error) {
     for (const std::string& name : known) {
       names += (names.empty() ? "" : ", ") + name;
     }
-    error = "SDL_VIDEODRIVER is '" + ShownText(requested) + "', but this SDL has no driver '" +
-            ShownText(unknown) + "' (it has " + names + ")";
-    return kWrongSetting;
+    return WorldFailure("SDL_VIDEODRIVER is '" + ShownText(requested) +
+                        "', but this SDL has no driver '" + ShownText(unknown) + "' (it has " +
+                        names + ")");
   }
   const std::string drivers = VideoDriversToTry(
       {Environment("DISPLAY"), Environment("WAYLAND_DISPLAY"), Environment("XDG_RUNTIME_DIR")});
   if (requested.empty()) {
     if (drivers.empty()) {
-      error = displays.empty()
-                  ? "no display to open a window on: neither DISPLAY nor WAYLAND_DISPLAY is set"
-                  : "cannot open a window on " + displays + ": XDG_RUNTIME_DIR is not set";
-      return kNoDisplay;
+      return NoDisplayFailure(
+          displays.empty()
+              ? "no display to open a window on: neither DISPLAY nor WAYLAND_DISPLAY is set"
+              : "cannot open a window on " + displays + ": XDG_RUNTIME_DIR is not set");
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     // SDL's reason may quote the display's name as the environment gave it.
-    error = "cannot open a window on " + (displays.empty() ? "the display" : displays) + ": " +
-            ShownText(SDL_GetError());
-    return kNoDisplay;
+    return NoDisplayFailure("cannot open a window on " +
+                            (displays.empty() ? "the display" : displays) + ": " +
+                            ShownText(SDL_GetError()));
   }
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!IsWindowingVideoDriver(driver == nullptr ? "" : driver, requested)) {
-    error = "cannot open a window on " + displays + ": no display answers there";
     SDL_Quit();
-    return kNoDisplay;
+    return NoDisplayFailure("cannot open a window on " + displays + ": no display answers there");
   }
-  return kNone;
+  return Done{};
 }
 
 // The window's settings from the environment.
@@ -117,22 +114,22 @@ struct WindowSettings {
   int refreshHz = 0;      // ADVERT_REFRESH_HZ, 0 when unset
 };
 
-// False, with the reason, when a setting is not one of its values.
-bool ReadSettings(WindowSettings& settings, std::string& error) {
+// The world's failure when a setting is not one of its values.
+Result<WindowSettings> ReadSettings() {
+  WindowSettings settings;
   settings.rendering = Environment("ADVERT_RENDERING");
   if (!settings.rendering.empty() && settings.rendering != "gpu" &&
       settings.rendering != "software") {
-    error = "ADVERT_RENDERING is '" + ShownText(settings.rendering) + "'; it is gpu or software";
-    return false;
+    return WorldFailure("ADVERT_RENDERING is '" + ShownText(settings.rendering) +
+                        "'; it is gpu or software");
   }
   const std::string_view refresh = Environment("ADVERT_REFRESH_HZ");
   settings.refreshHz = ParseRefreshRate(refresh);
   if (!refresh.empty() && settings.refreshHz == 0) {
-    error = "ADVERT_REFRESH_HZ is '" + ShownText(refresh) +
-            "'; it is a whole number of hertz, 1 to 1000";
-    return false;
+    return WorldFailure("ADVERT_REFRESH_HZ is '" + ShownText(refresh) +
+                        "'; it is a whole number of hertz, 1 to 1000");
   }
-  return true;
+  return settings;
 }
 
 // The window at its first size and what draws in it: the GPU where that
@@ -142,8 +139,7 @@ struct OpenedWindow {
   std::unique_ptr<Presenter> presenter;
 };
 
-bool OpenWindowAndPresenter(const WindowSettings& settings, OpenedWindow& opened,
-                            std::string& error) {
+Result<OpenedWindow> OpenWindowAndPresenter(const WindowSettings& settings) {
   SDL_Rect usable{0, 0, 640, 480};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
     SDL_GetDisplayBounds(0, &usable);
@@ -151,59 +147,55 @@ bool OpenWindowAndPresenter(const WindowSettings& settings, OpenedWindow& opened
   const WindowPixels size = InitialWindowSize(usable.w, usable.h);
   PathFacts facts{settings.rendering, HasGpuDevice(), ""};
   const bool probe = WorthProbingGpu(facts);
-  opened.window = OpenWindowOfSize(size, probe ? SDL_WINDOW_OPENGL : 0, error);
-  if (opened.window == nullptr) {
-    return false;
+  Result<SDL_Window*> window = OpenWindowOfSize(size, probe ? SDL_WINDOW_OPENGL : 0);
+  if (!window) {
+    return window.failure();
   }
   if (probe) {
-    std::string renderer;
     std::string why;
-    std::unique_ptr<GlPresenter> gl = GlPresenter::Create(opened.window, renderer, why);
-    facts.glRenderer = gl ? std::string_view(renderer) : std::string_view();
-    if (ChoosePresentPath(facts) == PresentPath::kGpu) {
-      opened.presenter = std::move(gl);
-      return true;
-    }
+    {
+      std::string renderer;
+      Result<std::unique_ptr<GlPresenter>> gl = GlPresenter::Create(*window, renderer);
+      facts.glRenderer = gl ? std::string_view(renderer) : std::string_view();
+      if (ChoosePresentPath(facts) == PresentPath::kGpu) {
+        return OpenedWindow{*window, std::move(gl).value()};
+      }
+      // A context that gives no path is one whose driver names no renderer.
+      why = gl ? "the OpenGL driver names no renderer" : gl.failure().message;
+    }  // the context, if there was one, goes before its window
+    SDL_DestroyWindow(*window);
     if (settings.rendering == "gpu") {
-      error = "ADVERT_RENDERING=gpu, but " + why;
-      SDL_DestroyWindow(opened.window);
-      return false;
+      return WorldFailure("ADVERT_RENDERING=gpu, but " + why);
     }
     // A software rasteriser: the window is made again, for the software
     // path, without OpenGL.
-    gl.reset();
-    SDL_DestroyWindow(opened.window);
-    opened.window = OpenWindowOfSize(size, 0, error);
-    if (opened.window == nullptr) {
-      return false;
+    window = OpenWindowOfSize(size, 0);
+    if (!window) {
+      return window.failure();
     }
   }
-  opened.presenter = std::make_unique<SurfacePresenter>(opened.window);
-  return true;
+  return OpenedWindow{*window, std::make_unique<SurfacePresenter>(*window)};
 }
 
 }  // namespace
 
-std::unique_ptr<SdlWindow> SdlWindow::Open(std::string& error, Failure& failure) {
+Result<std::unique_ptr<SdlWindow>> SdlWindow::Open() {
   // The settings first: one that is wrong is wrong whether or not a
   // display answers.
-  WindowSettings settings;
-  failure = Failure::kWrongSetting;
-  if (!ReadSettings(settings, error)) {
-    return nullptr;
+  const Result<WindowSettings> settings = ReadSettings();
+  if (!settings) {
+    return settings.failure();
   }
-  failure = StartVideo(error);
-  if (failure != Failure::kNone) {
-    return nullptr;
+  if (const Outcome started = StartVideo(); !started) {
+    return started.failure();
   }
-  OpenedWindow opened;
-  if (!OpenWindowAndPresenter(settings, opened, error)) {
-    failure = Failure::kNoWindow;
+  Result<OpenedWindow> opened = OpenWindowAndPresenter(*settings);
+  if (!opened) {
     SDL_Quit();
-    return nullptr;
+    return opened.failure();
   }
-  std::unique_ptr<SdlWindow> window(new SdlWindow(opened.window, std::move(opened.presenter)));
-  window->refreshOverride_ = settings.refreshHz;
+  std::unique_ptr<SdlWindow> window(new SdlWindow(opened->window, std::move(opened->presenter)));
+  window->refreshOverride_ = settings->refreshHz;
   // The window surface and its shared memory (or the GPU's textures) are
   // made now, before the advert's clock starts, so that the first retrace
   // is not shown late.

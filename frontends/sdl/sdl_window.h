@@ -11,24 +11,20 @@
 
 #include <functional>
 #include <memory>
-#include <string>
 
 #include "display/emulated/emulated_pc.h"
+#include "frontends/process/result.h"
 #include "frontends/sdl/present_path.h"
 #include "frontends/sdl/presenter.h"
 #include "frontends/sdl/refresh_pacing.h"
 
 class SdlWindow {
  public:
-  // Why a window could not be opened.
-  enum class Failure {
-    kNone,
-    kNoDisplay,     // no display answers where the environment points
-    kWrongSetting,  // ADVERT_RENDERING, ADVERT_REFRESH_HZ or SDL_VIDEODRIVER
-    kNoWindow,      // a display answered, but gave no window for the advert
-  };
-  // Opens the window, or says in `error` why it cannot, and in `failure`.
-  static std::unique_ptr<SdlWindow> Open(std::string& error, Failure& failure);
+  // Opens the window, or says why it cannot: kNoDisplay where no display
+  // answers where the environment points; the world's where a setting
+  // (ADVERT_RENDERING, ADVERT_REFRESH_HZ, SDL_VIDEODRIVER) is not one of
+  // its values, or a display answered but gave no window for the advert.
+  static Result<std::unique_ptr<SdlWindow>> Open();
   ~SdlWindow();
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;

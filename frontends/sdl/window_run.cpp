@@ -1,8 +1,6 @@
 #include "frontends/sdl/window_run.h"
 
-#include <cstdio>
 #include <memory>
-#include <string>
 
 #include "frontends/live/live_run.h"
 #include "frontends/sdl/sdl_window.h"
@@ -36,18 +34,12 @@ class WindowShell final : public LiveShell {
 
 }  // namespace
 
-int RunAdvertInWindow(const std::function<void(const Screen&)>& presented, bool sayWhyNoDisplay) {
-  std::string error;
-  SdlWindow::Failure failure = SdlWindow::Failure::kNone;
-  std::unique_ptr<SdlWindow> window = SdlWindow::Open(error, failure);
+Outcome RunAdvertInWindow(const std::function<void(const Screen&)>& presented) {
+  Result<std::unique_ptr<SdlWindow>> window = SdlWindow::Open();
   if (!window) {
-    if (!sayWhyNoDisplay && failure == SdlWindow::Failure::kNoDisplay) {
-      return kNoDisplay;
-    }
-    std::fprintf(stderr, "advert: %s\n", error.c_str());
-    return 1;
+    return window.failure();
   }
-  WindowShell shell(*window, presented);
+  WindowShell shell(**window, presented);
   LiveSettings settings;
   // On either path a present may take longer than a retrace: waiting for
   // the refresh on the GPU's, a very large window on either. The clock
@@ -55,5 +47,5 @@ int RunAdvertInWindow(const std::function<void(const Screen&)>& presented, bool 
   // catches up) rather than drop it and slow the advert.
   settings.stall = kRefreshStall;
   RunLive(shell, settings);
-  return 0;
+  return Done{};
 }

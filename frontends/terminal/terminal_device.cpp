@@ -214,23 +214,21 @@ void OnStop(int) {
 
 }  // namespace
 
-bool TerminalDevice::Open(std::string& error) {
+Outcome TerminalDevice::Open() {
   if (isatty(STDIN_FILENO) != 1 || isatty(STDOUT_FILENO) != 1) {
-    error = "standard input and output are not both a terminal";
-    return false;
+    return WorldFailure("standard input and output are not both a terminal");
   }
   // The descriptors as they are: opening the terminal again by its name
   // fails where it belongs to another user (after su, in a container).
   saved.outputFlags = fcntl(STDOUT_FILENO, F_GETFL);
   if (saved.outputFlags < 0 || tcgetattr(STDIN_FILENO, &saved.settings) != 0) {
-    error = std::string("cannot use the terminal: ") + std::strerror(errno);
-    return false;
+    return ErrnoFailure("cannot use the terminal");
   }
   InstallEndingHandler(OnEndingSignal, SA_RESETHAND);
   InstallHandler(SIGWINCH, OnResize, SA_RESTART);
   InstallHandler(SIGTSTP, OnStop, SA_RESTART);
   BeforeStopEnds(RestoreBeforeStop);
-  return true;
+  return Done{};
 }
 
 void TerminalDevice::Enter() {

@@ -20,12 +20,13 @@
 #include <string>
 
 #include "frontends/cells/terminal_link.h"
+#include "frontends/process/result.h"
 
 class TerminalDevice final : public TerminalLink {
  public:
-  // Opens the terminal on standard input and output; false, with the
-  // reason in `error`, when they are not both a terminal.
-  bool Open(std::string& error);
+  // Opens the terminal on standard input and output; the world's failure
+  // when they are not both a terminal, or cannot be used as one.
+  Outcome Open();
 
   // Raw mode (no echo, no line editing; the stop keys still signal), the
   // alternate screen, the cursor hidden.

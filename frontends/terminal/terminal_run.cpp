@@ -1,6 +1,5 @@
 #include "frontends/terminal/terminal_run.h"
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -16,20 +15,17 @@ constexpr int kAnswerTimeoutMs = 300;
 
 }  // namespace
 
-int RunAdvertInTerminal(std::optional<ColorMode> colors) {
+Outcome RunAdvertInTerminal(std::optional<ColorMode> colors) {
   TerminalDevice terminal;
-  std::string error;
-  if (!terminal.Open(error)) {
-    std::fprintf(stderr, "advert: %s\n", error.c_str());
-    return 1;
+  if (const Outcome opened = terminal.Open(); !opened) {
+    return opened;
   }
   // A terminal that says it takes no escape sequences (an editor's shell
   // buffer, a serial console set so) would show them as text.
   const std::string_view term = Environment("TERM");
   if (term.empty() || term == "dumb") {
-    std::fprintf(stderr, "advert: %s: the terminal cannot show the picture\n",
-                 term.empty() ? "TERM is not set" : "TERM is dumb");
-    return 1;
+    return WorldFailure(std::string(term.empty() ? "TERM is not set" : "TERM is dumb") +
+                        ": the terminal cannot show the picture");
   }
   terminal.Enter();
   TerminalInput input;
@@ -48,5 +44,5 @@ int RunAdvertInTerminal(std::optional<ColorMode> colors) {
   settings.halfBlocks = answers.decodesUtf8 || LocaleIsUtf8();
   settings.answerTimeoutMs = kAnswerTimeoutMs;
   RunAdvertInCells(terminal, input, typed, answers, settings);
-  return 0;
+  return Done{};
 }

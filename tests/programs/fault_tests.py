@@ -287,6 +287,13 @@ def a_library():
         return f.read()
 
 
+def older_entry_module(ctx):
+    """The bytes of a module with advert's version and the entry before
+    its present one (tests/fixtures/window_module_entry_1.cpp)."""
+    with open(os.path.join(ctx["build"], "tests", "window-module-entry-1.so"), "rb") as f:
+        return f.read()
+
+
 def drain(fd):
     try:
         while os.read(fd, 4096):
@@ -804,6 +811,9 @@ CASES = [
      ends(1, b"", 1, "cannot show a window: its module cannot be loaded")),
     ("advert, its window module another library",
      lambda c: advert_with_module(c, a_library()),
+     ends(1, b"", 1, "is not the window module of advert")),
+    ("advert, its window module of this version but an older entry",
+     lambda c: advert_with_module(c, older_entry_module(c)),
      ends(1, b"", 1, "is not the window module of advert")),
     ("advert, its window module missing, from a terminal, runs there",
      lambda c: advert_with_module(c, on_a_terminal=True),

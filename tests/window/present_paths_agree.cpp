@@ -62,14 +62,16 @@ int main() {
   int failures = 0;
   for (const Size size : sizes) {
     SDL_Window* glWindow = OpenWindow(size, SDL_WINDOW_OPENGL);
-    std::string renderer, error;
-    std::unique_ptr<GlPresenter> gl =
-        glWindow ? GlPresenter::Create(glWindow, renderer, error) : nullptr;
+    std::string renderer;
+    Result<std::unique_ptr<GlPresenter>> created =
+        glWindow ? GlPresenter::Create(glWindow, renderer) : WorldFailure(SDL_GetError());
     SDL_Window* surfaceWindow = OpenWindow(size, 0);
-    if (!gl || surfaceWindow == nullptr) {
-      std::fprintf(stderr, "present-paths-agree: %s\n", gl ? SDL_GetError() : error.c_str());
+    if (!created || surfaceWindow == nullptr) {
+      std::fprintf(stderr, "present-paths-agree: %s\n",
+                   created ? SDL_GetError() : created.failure().message.c_str());
       return 2;
     }
+    std::unique_ptr<GlPresenter> gl = std::move(created).value();
     SurfacePresenter software(surfaceWindow);
     if (!gl->Replan() || !software.Replan()) {
       std::fprintf(stderr, "present-paths-agree: cannot draw at %d x %d\n", size.w, size.h);
