@@ -34,8 +34,11 @@ int RunAdvertInTerminal(std::optional<ColorMode> colors) {
   terminal.Enter();
   TerminalInput input;
   std::string typed;
-  const TerminalAnswers answers =
-      AskTerminal(terminal, input, kAnswerTimeoutMs, !LocaleNamesAnEncoding(), typed);
+  // The half block's width only where the half blocks may go in UTF-8: a
+  // terminal set for another encoding would take its bytes for controls.
+  const bool askEncoding = !LocaleNamesAnEncoding();
+  const TerminalAnswers answers = AskTerminal(terminal, input, kAnswerTimeoutMs, askEncoding, typed,
+                                              askEncoding || LocaleIsUtf8());
   if (answers.decodesUtf8) {
     TerminalDecodesUtf8();
   }
