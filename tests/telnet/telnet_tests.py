@@ -82,7 +82,8 @@ ASKS_CURSOR = b"\033[6n"
 ASKS_VERSION = b"\033[>q"
 ASKS_CELL = b"\033[16t"
 ENCODING_QUESTION = b"\033[H\xc3\xa9\033[6n"
-UPPER_HALF_UTF8 = "▀".encode()
+UPPER_HALF_UTF8, LOWER_HALF_UTF8 = "▀".encode(), "▄".encode()
+HALF_BLOCK_QUESTION = b"\033[H" + UPPER_HALF_UTF8 + b"\033[6n"
 UPPER_HALF_437, LOWER_HALF_437 = b"\xdf", b"\xdc"
 # Device attributes as a VT220 answers them.
 VT220 = b"\033[?62;22c"
@@ -188,7 +189,9 @@ class Caller:
     none); `column` where the cursor is after the "é" of the encoding
     question (None: no answer), later cursor questions answered wherever
     attributes are; `version` and `cell` the answers to XTVERSION and to
-    the cell's size (None: none); `noise` telnet commands put in the
+    the cell's size (None: none); `half_block` where the cursor is after
+    the half block of the question that follows (None: answered as a
+    picture's question is); `noise` telnet commands put in the
     middle of each of its answers; `split` ("start" or "pictures",
     seconds) cuts each answer to the questions at the start, or each to a
     picture's question, after its escape by a pause that long; `bytewise`
@@ -203,13 +206,14 @@ class Caller:
     def __init__(self, advert, telnet=True, term=b"XTERM-256COLOR", size=(80, 24), binary=True,
                  attributes=VT220, column=2, version=None, cell=None, noise=b"", split=None,
                  bytewise=False, receive_buffer=None, pair=False, stays=False, inetd=False,
-                 dual_stack=False, args=()):
+                 dual_stack=False, args=(), half_block=None):
         self.telnet, self.term, self.size, self.binary = telnet, term, size, binary
         self.stays = stays
         self.mute = False  # answers nothing more
         self.attributes, self.column, self.noise, self.bytewise = (
             attributes, column, noise, bytewise)
         self.version, self.cell, self.split = version, cell, split
+        self.half_block = half_block
         self.stream = Stream()
         self.lock = threading.Lock()
         self.ours, self.theirs, self.refused = set(), set(), set()
@@ -387,6 +391,8 @@ class Caller:
             self.cursor_questions += 1
             if self.cursor_questions == 1 and self.column is not None:
                 self.reply(b"\033[1;%dR" % self.column, "start")
+            elif self.cursor_questions == 2 and self.half_block is not None:
+                self.reply(b"\033[1;%dR" % self.half_block, "start")
             elif self.cursor_questions > 1 and self.attributes is not None:
                 self.reply(b"\033[1;1R", "pictures")
 
@@ -440,11 +446,13 @@ class Caller:
 
     def wait_picture(self, code_page_437=False):
         """Waits for the picture's half blocks, in code page 437 or UTF-8
-        (None: either)."""
+        (None: either), or, where not code page 437, its coloured spaces."""
         def shown():
             data = self.data()
-            return (code_page_437 is not True and UPPER_HALF_UTF8 in data) or (
-                code_page_437 is not False and UPPER_HALF_437 in data) or self.closed.is_set()
+            data = data[after_questions(data):]
+            return (code_page_437 is not True and (UPPER_HALF_UTF8 in data or coloured_spaces(
+                data))) or (code_page_437 is not False and UPPER_HALF_437 in data) or (
+                self.closed.is_set())
         wait_until(shown, SETTLE_LIMIT + 2 * ANSWER_LIMIT + MARGIN, every=0.01)
         check(shown() and not self.closed.is_set(), "no picture (%d bytes came%s)" % (
             len(self.stream.data), ", then the connection closed" if self.closed.is_set()
@@ -604,6 +612,43 @@ def drawn_at(c, columns, rows, data=None, code_page_437=False):
           "not %d, %d" % ((columns, rows) + got + wanted))
 
 
+SPACE_ON_BACKGROUND = re.compile(rb"\033\[([0-9;]*)m ")
+BLACK_BACKGROUNDS = {(b"40",), (b"48", b"5", b"0"), (b"48", b"5", b"16"),
+                     (b"48", b"2", b"0", b"0", b"0")}
+
+
+def background_of(parameters):
+    """The background an SGR's parameters set, as its parameters; None
+    where it sets none."""
+    p = parameters.split(b";")
+    i, background = 0, None
+    while i < len(p):
+        if p[i] in (b"38", b"48"):
+            n = {b"5": 3, b"2": 5}.get(p[i + 1] if i + 1 < len(p) else b"", 1)
+            if p[i] == b"48":
+                background = tuple(p[i:i + n])
+            i += n
+        else:
+            if re.fullmatch(rb"4[0-7]|10[0-7]", p[i]):
+                background = (p[i],)
+            i += 1
+    return background
+
+
+def coloured_spaces(data):
+    """Whether the picture in coloured spaces has begun: a space on a
+    background other than black."""
+    return any(background_of(m.group(1)) not in BLACK_BACKGROUNDS | {None}
+               for m in SPACE_ON_BACKGROUND.finditer(data))
+
+
+def after_questions(data):
+    """Where what follows the questions at the start begins, whose
+    characters are no picture's."""
+    return max(data.find(q) + len(q) if q in data else 0
+               for q in (ENCODING_QUESTION, HALF_BLOCK_QUESTION))
+
+
 def no_utf8_after(data, start):
     """No character of UTF-8 beyond ASCII from `start` on: no lead byte
     followed by its continuation bytes."""
@@ -651,7 +696,7 @@ def utf8_caller(c):
                                                                    wanted[1]))
     check(c.data().startswith(ENTER), "the data began %r, not on the alternate screen" %
           c.data()[:20])
-    check(UPPER_HALF_UTF8 in c.data(), "no upper half block in UTF-8")
+    check(UPPER_HALF_UTF8 in c.data()[after_questions(c.data()):], "no upper half block in UTF-8")
     drawn_at(c, 80, 24)
 
 
@@ -664,16 +709,15 @@ def code_page_437_caller(c):
     picture = data[:data.rfind(LEAVE)]
     check(UPPER_HALF_437 in picture and LOWER_HALF_437 in picture,
           "the picture lacks byte DFh or DCh")
-    asked = data.find(ENCODING_QUESTION)
-    no_utf8_after(data, asked + len(ENCODING_QUESTION) if asked >= 0 else 0)
+    no_utf8_after(data, after_questions(data))
     lines_end_cr_lf(c, binary=c.binary)
     return line
 
 
 def refuses_binary(c):
-    """An xterm that says it decodes UTF-8, but whose client refuses
-    binary: only the refusal makes it code page 437, and every CR it is
-    sent stands alone only as CR NUL."""
+    """A client that refuses binary, its terminal answering nothing: the
+    refusal makes it code page 437, and every CR it is sent stands alone
+    only as CR NUL."""
     code_page_437_caller(c)
 
 
@@ -734,6 +778,34 @@ def maps_no_window_library(c):
     closing_lines(c, CLOSING_UTF8)
 
 
+def utf8_refusing_binary(c):
+    """A client that refuses binary, its terminal answering as one that
+    decodes UTF-8 (busybox's telnet in a terminal of today): UTF-8 as it
+    is, which such a client passes, and every CR it is sent stands alone
+    only as CR NUL."""
+    line = key_ends_it(c)
+    check("(xterm-256color, UTF-8, " in line, "the log line: %s" % line)
+    closing_lines(c, CLOSING_UTF8)
+    lines_end_cr_lf(c, binary=False)
+    check(UPPER_HALF_UTF8 in c.data()[after_questions(c.data()):], "no upper half block in UTF-8")
+    drawn_at(c, 80, 24)
+
+
+def in_coloured_spaces(c):
+    """A UTF-8 terminal that draws the half block two cells wide, or one
+    that does not say how wide: the picture in coloured spaces, one cell
+    each in any terminal, laid out as the half blocks' would be."""
+    line = key_ends_it(c)
+    check(", UTF-8, " in line, "the log line: %s" % line)
+    closing_lines(c, CLOSING_UTF8)
+    data = c.data()
+    picture = data[after_questions(data):data.rfind(LEAVE)]
+    check(UPPER_HALF_UTF8 not in picture and LOWER_HALF_UTF8 not in picture,
+          "a half block in the picture")
+    check(coloured_spaces(picture), "no coloured spaces in the picture")
+    drawn_at(c, 80, 24)
+
+
 def scripted_table(advert):
     row = lambda body, **kw: caller_row(advert, body, **kw)  # noqa: E731
     return [
@@ -743,8 +815,8 @@ def scripted_table(advert):
          row(code_page_437_caller, term=b"ANSI", attributes=None, column=None)),
         ("terminal type ANSI-BBS with answers: code page 437",
          row(code_page_437_caller, term=b"ANSI-BBS")),
-        ("refuses binary: code page 437, CR NUL outside binary mode",
-         row(refuses_binary, binary=False)),
+        ("refuses binary, its terminal answering nothing: code page 437, CR NUL outside binary "
+         "mode", row(refuses_binary, binary=False, attributes=None, column=None)),
         ("answers the UTF-8 question with column 3: code page 437",
          row(code_page_437_caller, term=b"XTERM-256COLOR", column=3)),
         ("no terminal type and no size: 80 x 24, 16 colours",
@@ -758,6 +830,12 @@ def scripted_table(advert):
          row(maps_no_window_library)),
         ("inetd's way, standard error the connection: no log line to the caller",
          row(log_on_the_connection, inetd=True)),
+        ("refuses binary, its terminal decoding UTF-8: UTF-8, CR NUL outside binary mode",
+         row(utf8_refusing_binary, binary=False)),
+        ("the half block two cells wide: the picture in coloured spaces",
+         row(in_coloured_spaces, half_block=3)),
+        ("VT102 answering nothing: the picture in coloured spaces",
+         row(in_coloured_spaces, term=b"VT102", attributes=None, column=None)),
     ]
 
 
@@ -885,16 +963,17 @@ def iac_iac_key(c):
 
 def iac_split_key(c):
     """IAC and its command split across two reads, then a split key: the
-    command is no key, the key is."""
-    c.wait_picture(code_page_437=True)
+    command is no key, the key is. (Its terminal decodes UTF-8: binary
+    refused, it gets UTF-8.)"""
+    c.wait_picture()
     c.send(bytes([IAC]))
     c.pause(0.3)
     c.send(bytes([NOP]))
     c.sent()
     time.sleep(0.5)
     check(c.proc.poll() is None, "a command split in two was taken for a key")
-    key_ends_it(c, key=b"\r\0", code_page_437=True)
-    closing_lines(c, CLOSING_BYTES)
+    key_ends_it(c, key=b"\r\0")
+    closing_lines(c, CLOSING_UTF8)
 
 
 def sized(shown_as):
