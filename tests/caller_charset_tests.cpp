@@ -3,11 +3,13 @@
 #include "frontends/telnet/caller_charset.h"
 
 TEST(CallerCharset, BoardTerminalsGetCodePage437AndEveryoneElseUtf8) {
+  constexpr Utf8Answer kNone = Utf8Answer::kNone;
   struct Case {
     const char* name;
     const char* terminalType;
     bool binaryRefused;
     CallerCharset charset;
+    Utf8Answer answer = kNone;  // the terminal's word on UTF-8
   } cases[] = {
       {"ANSI", "ANSI", false, CallerCharset::kCodePage437},
       {"ansi in small letters", "ansi", false, CallerCharset::kCodePage437},
@@ -26,9 +28,18 @@ TEST(CallerCharset, BoardTerminalsGetCodePage437AndEveryoneElseUtf8) {
       {"no terminal type", "", false, CallerCharset::kUtf8},
       {"binary refused, no terminal type", "", true, CallerCharset::kCodePage437},
       {"binary refused by a terminal of today", "XTERM", true, CallerCharset::kCodePage437},
+      // What the terminal answers decides, a refusal of binary or not.
+      {"binary refused, UTF-8 decoded", "XTERM", true, CallerCharset::kUtf8, Utf8Answer::kDecodes},
+      {"binary refused, no terminal type, UTF-8 decoded", "", true, CallerCharset::kUtf8,
+       Utf8Answer::kDecodes},
+      {"binary agreed, UTF-8 not decoded", "XTERM", false, CallerCharset::kCodePage437,
+       Utf8Answer::kRefuses},
+      {"binary refused, UTF-8 not decoded", "VT100", true, CallerCharset::kCodePage437,
+       Utf8Answer::kRefuses},
+      {"ANSI, UTF-8 decoded", "ANSI", false, CallerCharset::kCodePage437, Utf8Answer::kDecodes},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(ChooseCallerCharset(c.terminalType, c.binaryRefused), c.charset);
+    EXPECT_EQ(ChooseCallerCharset(c.terminalType, c.binaryRefused, c.answer), c.charset);
   }
 }

@@ -270,7 +270,12 @@ ColorMode RunAdvertInCells(TerminalLink& link, TerminalInput& input, const std::
   if (mode == ColorMode::kPalette) {
     AskPalette(link, input, settings.answerTimeoutMs, keys);
   }
-  const CellShape shape = ShapeOfCells(answers.cellWidth, answers.cellHeight, settings.halfBlocks);
+  // A terminal that draws the half block in UTF-8 two cells wide would
+  // show each row twice as wide, run on: it gets coloured spaces, which
+  // are one cell in every terminal. (Code page 437's half blocks are one
+  // byte, one cell.)
+  const bool halfBlocks = settings.halfBlocks && (settings.codePage437 || !answers.halfBlockWide);
+  const CellShape shape = ShapeOfCells(answers.cellWidth, answers.cellHeight, halfBlocks);
   TerminalShell shell(link, input, keys, mode, answers.synchronizedOutput, answers.answered, shape,
                       settings.identity, settings.codePage437);
   RunLive(shell);

@@ -16,6 +16,11 @@ namespace {
 // place after it.
 constexpr char kEncodingQuestion[] = "\033[H\xC3\xA9\033[6n";
 constexpr char kCursorInSecondColumn[] = "1;2";
+// How wide the terminal draws the upper half block, whose width East Asian
+// Width leaves to the terminal: one that takes such characters as wide
+// (a CJK locale's, a board client's) leaves the cursor in the third column.
+constexpr char kHalfBlockQuestion[] = "\033[H\xE2\x96\x80\033[6n";
+constexpr char kCursorInThirdColumn[] = "1;3";
 // Answers later than the wait for them at the start (a slow link, a busy
 // terminal) are still answers, not keys: for this long after the
 // questions, what may begin one is held until it is whole, as the
@@ -67,11 +72,16 @@ void TakeAnswer(const TerminalReply& reply, TerminalAnswers& answers) {
       }
       break;
     case TerminalReplyKind::kCursorPosition:
-      // A terminal that decodes UTF-8 took the character as one, and the
-      // cursor is in the second column.
-      answers.encodingAnswered = true;
-      if (reply.body == kCursorInSecondColumn) {
-        answers.decodesUtf8 = true;
+      // Answered in the order asked: the encoding's first, where it was
+      // asked, then the half block's.
+      if (answers.encodingAsked && !answers.encodingAnswered) {
+        // A terminal that decodes UTF-8 took the character as one, and
+        // the cursor is in the second column.
+        answers.encodingAnswered = true;
+        answers.decodesUtf8 = reply.body == kCursorInSecondColumn;
+      } else if (!answers.halfBlockAnswered) {
+        answers.halfBlockAnswered = true;
+        answers.halfBlockWide = reply.body == kCursorInThirdColumn;
       }
       break;
     case TerminalReplyKind::kPaletteColor:
@@ -149,16 +159,22 @@ void TakeDefaultColor(std::string_view body, std::string (&told)[std::size(kDefa
 }  // namespace
 
 TerminalAnswers AskTerminal(TerminalLink& link, TerminalInput& input, int timeoutMs,
-                            bool askEncoding, std::string& keys) {
+                            bool askEncoding, std::string& keys, bool askHalfBlockWidth) {
   TerminalAnswers answers;
   // XTVERSION, then DECRQM for mode 2026, then (if asked) one two-byte
-  // character in UTF-8 at the top left and where the cursor went, then a
-  // palette entry's colour, then the primary device attributes, which
+  // character in UTF-8 at the top left and where the cursor went, then
+  // (if asked) the upper half block there and where the cursor went, then
+  // a palette entry's colour, then the primary device attributes, which
   // every terminal answers, and last.
   // The screen is cleared before the first picture.
   std::string questions = "\033[>q\033[?2026$p";
+  answers.encodingAsked = askEncoding;
   if (askEncoding) {
     questions += kEncodingQuestion;
+    input.ExpectCursorReport();
+  }
+  if (askHalfBlockWidth) {
+    questions += kHalfBlockQuestion;
     input.ExpectCursorReport();
   }
   // Whether it tells a palette entry's colour: its first entry's; and a

@@ -29,7 +29,12 @@ struct TerminalAnswers {
   bool synchronizedOutput = false;  // mode 2026 is known to it
   bool encodingAnswered = false;    // asked whether it decodes UTF-8, it said where the cursor went
   bool decodesUtf8 = false;         // ... in the second column: it took a two-byte character as one
-  bool answered = false;            // it answered at all (its device attributes)
+  bool encodingAsked = false;  // the question was asked (its answer is the first cursor report)
+  // Asked where the cursor went after an upper half block (U+2580, of
+  // ambiguous width in East Asian Width), it said so ...
+  bool halfBlockAnswered = false;
+  bool halfBlockWide = false;  // ... in the third column: it draws the half block two cells wide
+  bool answered = false;       // it answered at all (its device attributes)
   // For the choice of colours and of the picture's shape; filled where the
   // terminal answers.
   std::string deviceAttributes;  // the primary device attributes' parameters, "64;1;2;6;22"
@@ -44,12 +49,13 @@ struct TerminalAnswers {
 void TakeAnswer(const TerminalReply& reply, TerminalAnswers& answers);
 
 // Asks the terminal what it is (XTVERSION, mode 2026, device attributes)
-// and, with `askEncoding`, whether it decodes UTF-8; waits for the
-// answers at most `timeoutMs`. What is read goes through `input`, which
-// goes on taking the answers that come later; keys typed meanwhile are
-// appended to `keys`. Called once, after entering, before the run.
+// and, with `askEncoding`, whether it decodes UTF-8, and with
+// `askHalfBlockWidth` how wide it draws the half block in UTF-8; waits
+// for the answers at most `timeoutMs`. What is read goes through `input`,
+// which goes on taking the answers that come later; keys typed meanwhile
+// are appended to `keys`. Called once, after entering, before the run.
 TerminalAnswers AskTerminal(TerminalLink& link, TerminalInput& input, int timeoutMs,
-                            bool askEncoding, std::string& keys);
+                            bool askEncoding, std::string& keys, bool askHalfBlockWidth = true);
 
 // The pictures will redefine the terminal's palette: asks for every
 // entry's colour and the default foreground and background (waiting at

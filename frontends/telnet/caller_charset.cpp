@@ -31,8 +31,12 @@ bool IsPcTerminalType(std::string_view type) {
 
 }  // namespace
 
-CallerCharset ChooseCallerCharset(std::string_view terminalType, bool binaryRefused) {
-  if (binaryRefused || IsPcTerminalType(terminalType)) {
+CallerCharset ChooseCallerCharset(std::string_view terminalType, bool binaryRefused,
+                                  Utf8Answer answer) {
+  if (IsPcTerminalType(terminalType) || answer == Utf8Answer::kRefuses) {
+    return CallerCharset::kCodePage437;
+  }
+  if (answer == Utf8Answer::kNone && binaryRefused) {
     return CallerCharset::kCodePage437;
   }
   return CallerCharset::kUtf8;

@@ -196,10 +196,10 @@ int RunAdvertForCaller(std::optional<ColorMode> colors, bool proxyProtocol) {
   const TerminalAnswers answers = AskTerminal(link, input, kAnswerTimeoutMs, true, typed);
   // A terminal that shows code page 437 took "é"'s two bytes as two
   // characters: it says no to UTF-8.
-  const bool refusesUtf8 = answers.encodingAnswered && !answers.decodesUtf8;
-  const CallerCharset charset = refusesUtf8
-                                    ? CallerCharset::kCodePage437
-                                    : ChooseCallerCharset(term, link.Session().BinaryRefused());
+  const Utf8Answer utf8 = !answers.encodingAnswered ? Utf8Answer::kNone
+                          : answers.decodesUtf8     ? Utf8Answer::kDecodes
+                                                    : Utf8Answer::kRefuses;
+  const CallerCharset charset = ChooseCallerCharset(term, link.Session().BinaryRefused(), utf8);
   link.UseCharset(charset);
 
   CellRunSettings settings;
@@ -209,6 +209,10 @@ int RunAdvertForCaller(std::optional<ColorMode> colors, bool proxyProtocol) {
   settings.identity.paletteAnswered = answers.paletteAnswered;
   settings.identity.term = term;
   settings.codePage437 = charset == CallerCharset::kCodePage437;
+  // A board's client may draw the half block in UTF-8 one cell wide or
+  // two; one that answers no question (fqterm answers none) cannot say
+  // which, and gets coloured spaces, which are one cell in any terminal.
+  settings.halfBlocks = settings.codePage437 || answers.halfBlockAnswered;
   settings.answerTimeoutMs = kAnswerTimeoutMs;
   const ColorMode mode = RunAdvertInCells(link, input, typed, answers, settings);
   link.Close();

@@ -30,8 +30,12 @@ Outcome RunAdvertInTerminal(std::optional<ColorMode> colors) {
   terminal.Enter();
   TerminalInput input;
   std::string typed;
-  const TerminalAnswers answers =
-      AskTerminal(terminal, input, kAnswerTimeoutMs, !LocaleNamesAnEncoding(), typed);
+  // How wide the half block is, only where the locale says UTF-8: a
+  // terminal set for another encoding could take its bytes for controls,
+  // and where the locale names none, one that takes such characters as
+  // wide has already said no to UTF-8 ("é" is one of them).
+  const TerminalAnswers answers = AskTerminal(terminal, input, kAnswerTimeoutMs,
+                                              !LocaleNamesAnEncoding(), typed, LocaleIsUtf8());
   if (answers.decodesUtf8) {
     TerminalDecodesUtf8();
   }

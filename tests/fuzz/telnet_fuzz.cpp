@@ -86,7 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   Require(given.window.rows >= 0 && given.window.rows <= kLargestRows);
   Require(given.terminalType.size() <= kLongestTerminalType);
   Require(inPieces.Settled(kConnected + kSettleLimit));
-  ChooseCallerCharset(given.terminalType, given.binaryRefused);
+  for (const Utf8Answer answer : {Utf8Answer::kNone, Utf8Answer::kDecodes, Utf8Answer::kRefuses}) {
+    ChooseCallerCharset(given.terminalType, given.binaryRefused, answer);
+  }
 
   // What the caller sent, sent back: a session receiving in binary gets it
   // whole when sent in binary.

@@ -66,7 +66,8 @@ ASKS_CURSOR = b"\033[6n"
 ASKS_VERSION = b"\033[>q"
 ASKS_CELL = b"\033[16t"
 ENCODING_QUESTION = b"\033[H\xc3\xa9\033[6n"
-UPPER_HALF_UTF8 = "▀".encode()
+UPPER_HALF_UTF8, LOWER_HALF_UTF8 = "▀".encode(), "▄".encode()
+HALF_BLOCK_QUESTION = b"\033[H" + UPPER_HALF_UTF8 + b"\033[6n"
 UPPER_HALF_437, LOWER_HALF_437 = b"\xdf", b"\xdc"
 # Device attributes as a VT220 answers them.
 VT220 = b"\033[?62;22c"
@@ -172,7 +173,9 @@ class Caller:
     none); `column` where the cursor is after the "é" of the encoding
     question (None: no answer), later cursor questions answered wherever
     attributes are; `version` and `cell` the answers to XTVERSION and to
-    the cell's size (None: none); `noise` telnet commands put in the
+    the cell's size (None: none); `half_block` where the cursor is after
+    the half block of the question that follows (None: answered as a
+    picture's question is); `noise` telnet commands put in the
     middle of each of its answers; `split` ("start" or "pictures",
     seconds) cuts each answer to the questions at the start, or each to a
     picture's question, after its escape by a pause that long; `bytewise`
@@ -187,13 +190,14 @@ class Caller:
     def __init__(self, advert, telnet=True, term=b"XTERM-256COLOR", size=(80, 24), binary=True,
                  attributes=VT220, column=2, version=None, cell=None, noise=b"", split=None,
                  bytewise=False, receive_buffer=None, pair=False, stays=False, inetd=False,
-                 dual_stack=False, args=()):
+                 dual_stack=False, args=(), half_block=None):
         self.telnet, self.term, self.size, self.binary = telnet, term, size, binary
         self.stays = stays
         self.mute = False  # answers nothing more
         self.attributes, self.column, self.noise, self.bytewise = (
             attributes, column, noise, bytewise)
         self.version, self.cell, self.split = version, cell, split
+        self.half_block = half_block
         self.stream = Stream()
         self.lock = threading.Lock()
         self.ours, self.theirs, self.refused = set(), set(), set()
@@ -371,6 +375,8 @@ class Caller:
             self.cursor_questions += 1
             if self.cursor_questions == 1 and self.column is not None:
                 self.reply(b"\033[1;%dR" % self.column, "start")
+            elif self.cursor_questions == 2 and self.half_block is not None:
+                self.reply(b"\033[1;%dR" % self.half_block, "start")
             elif self.cursor_questions > 1 and self.attributes is not None:
                 self.reply(b"\033[1;1R", "pictures")
 
@@ -424,11 +430,13 @@ class Caller:
 
     def wait_picture(self, code_page_437=False):
         """Waits for the picture's half blocks, in code page 437 or UTF-8
-        (None: either)."""
+        (None: either), or, where not code page 437, its coloured spaces."""
         def shown():
             data = self.data()
-            return (code_page_437 is not True and UPPER_HALF_UTF8 in data) or (
-                code_page_437 is not False and UPPER_HALF_437 in data) or self.closed.is_set()
+            data = data[after_questions(data):]
+            return (code_page_437 is not True and (UPPER_HALF_UTF8 in data or coloured_spaces(
+                data))) or (code_page_437 is not False and UPPER_HALF_437 in data) or (
+                self.closed.is_set())
         wait_until(shown, SETTLE_LIMIT + 2 * ANSWER_LIMIT + MARGIN, every=0.01)
         check(shown() and not self.closed.is_set(), "no picture (%d bytes came%s)" % (
             len(self.stream.data), ", then the connection closed" if self.closed.is_set()
@@ -586,6 +594,43 @@ def drawn_at(c, columns, rows, data=None, code_page_437=False):
     wanted = picture_extent(columns, rows)
     check(got == wanted, "on a %d x %d window the picture reached row %d, column %d, "
           "not %d, %d" % ((columns, rows) + got + wanted))
+
+
+SPACE_ON_BACKGROUND = re.compile(rb"\033\[([0-9;]*)m ")
+BLACK_BACKGROUNDS = {(b"40",), (b"48", b"5", b"0"), (b"48", b"5", b"16"),
+                     (b"48", b"2", b"0", b"0", b"0")}
+
+
+def background_of(parameters):
+    """The background an SGR's parameters set, as its parameters; None
+    where it sets none."""
+    p = parameters.split(b";")
+    i, background = 0, None
+    while i < len(p):
+        if p[i] in (b"38", b"48"):
+            n = {b"5": 3, b"2": 5}.get(p[i + 1] if i + 1 < len(p) else b"", 1)
+            if p[i] == b"48":
+                background = tuple(p[i:i + n])
+            i += n
+        else:
+            if re.fullmatch(rb"4[0-7]|10[0-7]", p[i]):
+                background = (p[i],)
+            i += 1
+    return background
+
+
+def coloured_spaces(data):
+    """Whether the picture in coloured spaces has begun: a space on a
+    background other than black."""
+    return any(background_of(m.group(1)) not in BLACK_BACKGROUNDS | {None}
+               for m in SPACE_ON_BACKGROUND.finditer(data))
+
+
+def after_questions(data):
+    """Where what follows the questions at the start begins, whose
+    characters are no picture's."""
+    return max(data.find(q) + len(q) if q in data else 0
+               for q in (ENCODING_QUESTION, HALF_BLOCK_QUESTION))
 
 
 def no_utf8_after(data, start):

@@ -143,16 +143,17 @@ def iac_iac_key(c):
 
 def iac_split_key(c):
     """IAC and its command split across two reads, then a split key: the
-    command is no key, the key is."""
-    c.wait_picture(code_page_437=True)
+    command is no key, the key is. (Its terminal decodes UTF-8: binary
+    refused, it gets UTF-8.)"""
+    c.wait_picture()
     c.send(bytes([IAC]))
     c.pause(0.3)
     c.send(bytes([NOP]))
     c.sent()
     time.sleep(0.5)
     check(c.proc.poll() is None, "a command split in two was taken for a key")
-    key_ends_it(c, key=b"\r\0", code_page_437=True)
-    closing_lines(c, CLOSING_BYTES)
+    key_ends_it(c, key=b"\r\0")
+    closing_lines(c, CLOSING_UTF8)
 
 
 def sized(shown_as):

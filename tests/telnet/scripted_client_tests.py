@@ -15,9 +15,10 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from harness import (CLOSING_BYTES, CLOSING_UTF8, check, run_table,  # noqa: E402
                      window_libraries_mapped)
 from caller import (BINARY, DO, ECHO, ENCODING_QUESTION, ENTER, FAREWELL_LIMIT,  # noqa: E402
-                    LEAVE, LOWER_HALF_437, MARGIN, NAWS, SGA, TTYPE, UPPER_HALF_437,
-                    UPPER_HALF_UTF8, VERBS, WILL, caller_row, closing_lines,
-                    drawn_at, key_ends_it, lines_end_cr_lf, no_utf8_after, verbs)
+                    LEAVE, LOWER_HALF_437, LOWER_HALF_UTF8, MARGIN, NAWS, SGA, TTYPE,
+                    UPPER_HALF_437, UPPER_HALF_UTF8, VERBS, WILL, after_questions, caller_row,
+                    closing_lines, coloured_spaces, drawn_at, key_ends_it, lines_end_cr_lf,
+                    no_utf8_after, verbs)
 
 
 def utf8_caller(c):
@@ -32,7 +33,7 @@ def utf8_caller(c):
                                                                    wanted[1]))
     check(c.data().startswith(ENTER), "the data began %r, not on the alternate screen" %
           c.data()[:20])
-    check(UPPER_HALF_UTF8 in c.data(), "no upper half block in UTF-8")
+    check(UPPER_HALF_UTF8 in c.data()[after_questions(c.data()):], "no upper half block in UTF-8")
     drawn_at(c, 80, 24)
 
 
@@ -45,16 +46,15 @@ def code_page_437_caller(c):
     picture = data[:data.rfind(LEAVE)]
     check(UPPER_HALF_437 in picture and LOWER_HALF_437 in picture,
           "the picture lacks byte DFh or DCh")
-    asked = data.find(ENCODING_QUESTION)
-    no_utf8_after(data, asked + len(ENCODING_QUESTION) if asked >= 0 else 0)
+    no_utf8_after(data, after_questions(data))
     lines_end_cr_lf(c, binary=c.binary)
     return line
 
 
 def refuses_binary(c):
-    """An xterm that says it decodes UTF-8, but whose client refuses
-    binary: only the refusal makes it code page 437, and every CR it is
-    sent stands alone only as CR NUL."""
+    """A client that refuses binary, its terminal answering nothing: the
+    refusal makes it code page 437, and every CR it is sent stands alone
+    only as CR NUL."""
     code_page_437_caller(c)
 
 
@@ -115,6 +115,34 @@ def maps_no_window_library(c):
     closing_lines(c, CLOSING_UTF8)
 
 
+def utf8_refusing_binary(c):
+    """A client that refuses binary, its terminal answering as one that
+    decodes UTF-8 (busybox's telnet in a terminal of today): UTF-8 as it
+    is, which such a client passes, and every CR it is sent stands alone
+    only as CR NUL."""
+    line = key_ends_it(c)
+    check("(xterm-256color, UTF-8, " in line, "the log line: %s" % line)
+    closing_lines(c, CLOSING_UTF8)
+    lines_end_cr_lf(c, binary=False)
+    check(UPPER_HALF_UTF8 in c.data()[after_questions(c.data()):], "no upper half block in UTF-8")
+    drawn_at(c, 80, 24)
+
+
+def in_coloured_spaces(c):
+    """A UTF-8 terminal that draws the half block two cells wide, or one
+    that does not say how wide: the picture in coloured spaces, one cell
+    each in any terminal, laid out as the half blocks' would be."""
+    line = key_ends_it(c)
+    check(", UTF-8, " in line, "the log line: %s" % line)
+    closing_lines(c, CLOSING_UTF8)
+    data = c.data()
+    picture = data[after_questions(data):data.rfind(LEAVE)]
+    check(UPPER_HALF_UTF8 not in picture and LOWER_HALF_UTF8 not in picture,
+          "a half block in the picture")
+    check(coloured_spaces(picture), "no coloured spaces in the picture")
+    drawn_at(c, 80, 24)
+
+
 def ended_at_its_time_limit(c):
     """A caller who never presses a key: at --time-limit the advert fades
     out with the closing lines as a key would, and the log says why."""
@@ -139,8 +167,8 @@ def scripted_table(advert):
          row(code_page_437_caller, term=b"ANSI", attributes=None, column=None)),
         ("terminal type ANSI-BBS with answers: code page 437",
          row(code_page_437_caller, term=b"ANSI-BBS")),
-        ("refuses binary: code page 437, CR NUL outside binary mode",
-         row(refuses_binary, binary=False)),
+        ("refuses binary, its terminal answering nothing: code page 437, CR NUL outside binary "
+         "mode", row(refuses_binary, binary=False, attributes=None, column=None)),
         ("answers the UTF-8 question with column 3: code page 437",
          row(code_page_437_caller, term=b"XTERM-256COLOR", column=3)),
         ("no terminal type and no size: 80 x 24, 16 colours",
@@ -156,6 +184,12 @@ def scripted_table(advert):
          row(maps_no_window_library)),
         ("inetd's way, standard error the connection: no log line to the caller",
          row(log_on_the_connection, inetd=True)),
+        ("refuses binary, its terminal decoding UTF-8: UTF-8, CR NUL outside binary mode",
+         row(utf8_refusing_binary, binary=False)),
+        ("the half block two cells wide: the picture in coloured spaces",
+         row(in_coloured_spaces, half_block=3)),
+        ("VT102 answering nothing: the picture in coloured spaces",
+         row(in_coloured_spaces, term=b"VT102", attributes=None, column=None)),
     ]
 
 

@@ -514,6 +514,17 @@ ANSWERS = (b"\x1bP>|XTerm(379)\x1b\\" b"\x1b[?2026;0$y" b"\x1b[1;2R"
 
 LATE = 0.4  # seconds: past the advert's wait for the answers, in the run
 
+# The question after the encoding's: where the upper half block left the
+# cursor, the second column or, where the terminal takes it as wide, the
+# third.
+HALF_BLOCK_QUESTION = b"\x1b[H" + "▀".encode() + b"\x1b[6n"
+
+
+def half_block_in_column(column):
+    """ANSWERS in a UTF-8 locale, where the one cursor report is the half
+    block's."""
+    return [(0, ANSWERS.replace(b"\x1b[1;2R", b"\x1b[1;%dR" % column))]
+
 
 def cut(at):
     """The answers late, in two reads, the second 30 ms after the first."""
@@ -533,15 +544,17 @@ def each_cut_after_its_escape(pause, answers=ANSWERS):
     return pieces
 
 
-def answered(advert, answers, ends=False):
+def answered(advert, answers, ends=False, half_blocks=None, lang="POSIX"):
     """advert --terminal on a pty of the test's own that answers its
     questions with `answers`, a list of (seconds after the last, bytes):
     cut, slow or late, they must not end it; a key then must, with the
-    closing lines. With `ends`, what was sent is a key and ends it."""
+    closing lines. With `ends`, what was sent is a key and ends it. With
+    `half_blocks` True or False, the picture is in half blocks, or not
+    (in coloured spaces). `lang` is the locale."""
     def run(t):
         master, slave = pty.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 40, 100, 0, 0))
-        env = dict(t.env, LC_ALL="POSIX")
+        env = dict(t.env, LC_ALL=lang)
         env.pop("LANG", None)
         proc = subprocess.Popen([advert, "--terminal"], stdin=slave, stdout=slave,
                                 stderr=subprocess.PIPE, env=env, start_new_session=True)
@@ -567,6 +580,14 @@ def answered(advert, answers, ends=False):
             drain(0.2)
             check(proc.returncode == 0, "exit code %s" % proc.returncode)
             check(CLOSING_LINES[0].encode() in b"".join(received), "no closing lines")
+            if half_blocks is not None:
+                out = b"".join(received)
+                picture = out[out.find(HALF_BLOCK_QUESTION) + len(HALF_BLOCK_QUESTION):]
+                check(HALF_BLOCK_QUESTION in out, "it never asked how wide the half block is")
+                drawn = "▀".encode() in picture or "▄".encode() in picture
+                check(drawn == half_blocks, "the picture %s half blocks" % (
+                    "has no" if half_blocks else "has"))
+                check(b" " in picture, "no picture")
         finally:
             if proc.poll() is None:
                 proc.kill()
@@ -746,6 +767,10 @@ def table(advert):
         ("on a pty, a key: everything undone", in_a_pty(advert)),
         ("on a pty that tells its palette, the palette set back", palette_back(advert)),
         ("in GNU screen, with no alternate screen, the screen cleared", in_gnu_screen(advert)),
+        ("on a pty, the half block one cell wide: the picture in half blocks",
+         answered(advert, half_block_in_column(2), half_blocks=True, lang="C.UTF-8")),
+        ("on a pty, the half block two cells wide: the picture in coloured spaces",
+         answered(advert, half_block_in_column(3), half_blocks=False, lang="C.UTF-8")),
     ] + [("on a pty, %s during the %s: everything undone" % (signal.Signals(n).name, phase),
           in_a_pty(advert, n, phase))
          for n in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
