@@ -51,8 +51,8 @@ const OptionTable kMakeTable = {
                           {kVersion, "version", "", "show the version and exit"},
                       }}},
     .closing =
-        "Exit codes: 0 done, 1 could not write, 2 a mistake in the command line or\n"
-        "in the texts file.",
+        "Exit codes: 0 done, 1 could not write (or, for OUT.html, built without the\n"
+        "web page), 2 a mistake in the command line or in the texts file.",
 };
 
 // The stop signals leave no file behind.

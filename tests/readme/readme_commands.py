@@ -178,6 +178,8 @@ def rows(original):
         "build/advert-make --texts board.toml BOARD.COM":
             Run(of_size("BOARD.COM", os.path.getsize(os.path.join(sys.argv[2], "dos",
                                                                   "ADVERT.COM")))),
+        "build/advert-make --texts board.toml board.html":
+            Run(marked("board.html", b"<!doctype html>")),
         "build/advert --texts board.toml": "runs until a key: tests/programs runs it with "
                                            "texts files",
         "scripts/run": "installs packages and then runs until a key: "
