@@ -878,6 +878,8 @@ const conditions = [
       await page.waitForFunction(() => typeof advertPage === "object" && document.title !== "One", { timeout: 10000 });
       await endsWithLines(page, boardClosingLines);
     } },
+  { name: "a bad step: refused, plainly, with no loading sign left, and nothing played",
+    url: async () => `${origin}/?step=12x`, see: refusesWords("column steps") },
   ...kBadFragments.map(([what, fragment, says]) => (
     { name: `words in the address ${what}: refused, plainly, and nothing played`,
       url: async () => `${origin}/${fragment}`, see: refusesWords(says) })),
