@@ -16,6 +16,7 @@
 // of failures.
 
 import { execFileSync } from "node:child_process";
+import { createHash } from "node:crypto";
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -700,8 +701,8 @@ const kKeepDownloads = `{
   URL.createObjectURL = function (blob) { window.downloads.push(blob); return create.call(URL, blob); };
   const click = HTMLAnchorElement.prototype.click;
   HTMLAnchorElement.prototype.click = function () {
-    if (this.download) { window.downloadName = this.download; return; }  // no dialogue to answer
-    click.call(this);
+    if (this.download) window.downloadName = this.download;
+    if (!this.download || window.downloadsSaved) click.call(this);  // else no dialogue to answer
   };
 }`;
 
@@ -755,6 +756,13 @@ async function makerMakesTheBoardsAdvert(page) {
   await sleep(1500);  // the advert beside the fields starts again with them
   const focused = await page.evaluate(() => document.activeElement.id);
   expect(focused === "closing2", `the focus went to ${JSON.stringify(focused)}`);
+  // Chromium saves the download too, into a folder of the test's own.
+  const saveIn = (await page.browser().version()).includes("Chrom") ? mkdtempSync(join(tmpdir(), "advert-web-saved-")) : null;
+  if (saveIn !== null) {
+    const session = await page.createCDPSession();
+    await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: saveIn });
+    await page.evaluate(() => { window.downloadsSaved = true; });
+  }
   await page.click("#download");
   await page.waitForFunction(() => window.downloads.length > 0, { timeout: 5000 });
   const [name, base64] = await page.evaluate(async () => {
@@ -765,8 +773,19 @@ async function makerMakesTheBoardsAdvert(page) {
   });
   const downloaded = Buffer.from(base64, "base64");
   expect(name === "ADVERT.COM", `the download is called ${JSON.stringify(name)}`);
+  const sha256 = (bytes) => createHash("sha256").update(bytes).digest("hex");
   expect(downloaded.equals(boardCom), `the download is ${downloaded.length} bytes, advert-make's ${boardCom.length}, ` +
          `first difference at ${downloaded.findIndex((b, i) => b !== boardCom[i])}`);
+  console.log(`     the download: ${downloaded.length} bytes, sha256 ${sha256(downloaded)}; ` +
+              `advert-make's: ${boardCom.length} bytes, sha256 ${sha256(boardCom)}`);
+  if (saveIn !== null) {
+    const file = join(saveIn, "ADVERT.COM");
+    for (let i = 0; i < 50 && !(existsSync(file) && readFileSync(file).length === boardCom.length); ++i) await sleep(100);
+    const saved = existsSync(file) ? readFileSync(file) : Buffer.alloc(0);
+    rmSync(saveIn, { recursive: true, force: true });
+    expect(saved.equals(boardCom), `the file saved is ${saved.length} bytes, not advert-make's`);
+    console.log(`     saved as ADVERT.COM: ${saved.length} bytes, sha256 ${sha256(saved)}`);
+  }
   const link = await page.$eval("#link", (e) => e.href);
   const frame = page.frames().find((f) => f.url() === link);
   expect(frame !== undefined, `the advert beside the fields is not the link's (${page.frames().map((f) => f.url()).join(", ")})`);
