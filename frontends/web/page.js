@@ -15,9 +15,10 @@ const advertPage = (() => {
   // page's own where advert-make wrote it (#advert-texts), else its
   // address's, #texts= and the words as JSON with the keys of a texts file
   // (upper and lower a string or a list of strings, closing two strings),
-  // in base64url (RFC 4648), which survives mail and chat whole and is a
-  // third the size of the same words %-escaped. Checked by the program,
-  // as every program checks them; here only read.
+  // in base64url (RFC 4648), which mail and chat carry whole, as they do
+  // not always a link of %-escapes, and at most half its length where the
+  // words are mostly outside ASCII. Checked by the program, as every
+  // program checks them; here only read.
   const kMostTextsInAddress = 16384;
   const carriedTexts = document.getElementById("advert-texts");
   function textsFromJson(json) {
@@ -73,7 +74,7 @@ const advertPage = (() => {
   // number), and the lines it ends with where it cannot run.
   if (givenTexts !== null) {
     const [first, second] = givenTexts[2];
-    if (first.trim() !== "") {
+    if (/[^ ]/.test(first)) {  // as advert-make names its page
       document.title = first;
       document.querySelector("h1").textContent = first;
     }
