@@ -1,6 +1,8 @@
 # Builds .COM programs for a real PC under DOS with the host's own g++:
 # 386 real-mode code (-m16), no C or C++ library, linked at offset 100h
-# into one 64 KiB segment and turned into a flat binary.
+# into one 64 KiB segment and turned into a flat binary. The web build,
+# whose compiler is emscripten's, asks for the host's g++ and objcopy by
+# name, so that the page carries the very ADVERT.COM the host build makes.
 #
 #   add_dos_program(ADVERT.COM SOURCES a.cpp b.S ...)
 # makes the target dos-ADVERT.COM and the file ${DOS_DIR}/ADVERT.COM.
@@ -8,6 +10,17 @@
 # such program built on the advert's core runs on.
 
 set(DOS_DIR ${CMAKE_BINARY_DIR}/dos)
+if(EMSCRIPTEN)
+  find_program(DOS_CXX g++ NO_CMAKE_FIND_ROOT_PATH)
+  find_program(DOS_OBJCOPY objcopy NO_CMAKE_FIND_ROOT_PATH)
+  if(NOT DOS_CXX OR NOT DOS_OBJCOPY)
+    message(WARNING "The host's g++ or objcopy is missing: ADVERT.COM is left out")
+    return()
+  endif()
+else()
+  set(DOS_CXX ${CMAKE_CXX_COMPILER})
+  set(DOS_OBJCOPY ${CMAKE_OBJCOPY})
+endif()
 set(DOS_MACHINE_SOURCES
   ${CMAKE_SOURCE_DIR}/display/dos/start.S
   ${CMAKE_SOURCE_DIR}/display/dos/machine_dos.cpp
@@ -33,8 +46,8 @@ function(add_dos_program name)
   add_custom_command(
     OUTPUT ${com}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${DOS_DIR}
-    COMMAND ${CMAKE_CXX_COMPILER} ${DOS_FLAGS} -o ${elf} ${ARG_SOURCES}
-    COMMAND ${CMAKE_OBJCOPY} -O binary ${elf} ${com}
+    COMMAND ${DOS_CXX} ${DOS_FLAGS} -o ${elf} ${ARG_SOURCES}
+    COMMAND ${DOS_OBJCOPY} -O binary ${elf} ${com}
     DEPENDS ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/display/dos/dos.ld
     IMPLICIT_DEPENDS CXX ${ARG_SOURCES}
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}

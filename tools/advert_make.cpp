@@ -1,10 +1,13 @@
-// advert-make: the advert with a board's own words, as a program for DOS.
+// advert-make: the advert with a board's own words, as a program for DOS
+// or as a web page of one file.
 //
 //   advert-make --texts FILE [--force] OUT.COM
+//   advert-make --texts FILE [--force] OUT.html
 //
 // Writes a copy of the built ADVERT.COM with FILE's words in its texts
 // block: the same program, byte for byte but for its words, which needs no
-// compiler on the board's side. See --help.
+// compiler on the board's side. Or the web page, all in one file, that
+// plays the advert with those words. See --help.
 
 #include <cstdio>
 #include <string>
@@ -21,6 +24,8 @@
 #include "frontends/texts/dos_program.h"
 #include "frontends/texts/texts_file.h"
 #include "frontends/texts/texts_option.h"
+#include "frontends/web/one_file_page.h"
+#include "tools/advert_page_image.h"
 
 namespace {
 
@@ -30,11 +35,12 @@ enum MakeOption { kTexts, kForce, kHelp, kVersion };
 constexpr int kNoStandardDescriptors = 1;
 
 const OptionTable kMakeTable = {
-    .synopsis = "usage: advert-make --texts FILE [--force] OUT.COM",
+    .synopsis = "usage: advert-make --texts FILE [--force] OUT.COM|OUT.html",
     .description =
         "Makes the advert with the words of a texts file (advert --print-texts\n"
         "writes one to start from) as a program for a PC under DOS: OUT.COM is\n"
-        "ADVERT.COM as built, with those words in it.",
+        "ADVERT.COM as built, with those words in it. OUT.html is the web page\n"
+        "in one file that plays the advert with them, from a web site or a disk.",
     .sections = {{.heading = "",
                   .options =
                       {
@@ -46,8 +52,8 @@ const OptionTable kMakeTable = {
                           {kVersion, "version", "", "show the version and exit"},
                       }}},
     .closing =
-        "Exit codes: 0 done, 1 could not write, 2 a mistake in the command line or\n"
-        "in the texts file.",
+        "Exit codes: 0 done, 1 could not write (or, for OUT.html, built without the\n"
+        "web page), 2 a mistake in the command line or in the texts file.",
 };
 
 // The stop signals leave no file behind.
@@ -56,9 +62,13 @@ void OnStopSignal(int number) {
   ActAsByDefault(number);
 }
 
+// What OUT's ending asks for.
+enum class Made { kDosProgram, kWebPage };
+
 struct MakeRequest {
   std::string texts;
   std::string out;
+  Made made = Made::kDosProgram;
   bool force = false;
 };
 
@@ -75,7 +85,7 @@ Result<MakeRequest> ReadCommandLine(const CommandLine& line) {
     return CommandLineFailure("say whose words: --texts FILE");
   }
   if (line.operands.empty() || line.operands[0].empty()) {
-    return CommandLineFailure("say where to write: OUT.COM");
+    return CommandLineFailure("say where to write: OUT.COM or OUT.html");
   }
   if (line.operands.size() > 1) {
     return CommandLineFailure("one output only, not also '" + ShownText(line.operands[1]) + "'");
@@ -86,14 +96,20 @@ Result<MakeRequest> ReadCommandLine(const CommandLine& line) {
   for (char& c : ending) {
     c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }
-  if (ending != "com") {
+  if (ending == "html") {
+    request.made = Made::kWebPage;
+  } else if (ending != "com") {
     return CommandLineFailure("'" + ShownText(request.out) +
-                              "' does not end in .COM: DOS runs only such a name");
+                              "' does not end in .COM (DOS runs only such a name) or .html");
   }
   return request;
 }
 
 Outcome Make(const MakeRequest& request) {
+  if (request.made == Made::kWebPage && BuiltAdvertPage().empty()) {
+    return WorldFailure("this advert-make was built without the web page, so it makes no " +
+                        ShownText(request.out) + "; a .COM it does");
+  }
   const Result<AdvertTexts> texts = ReadTextsFile(request.texts);
   if (!texts) {
     return texts.failure();
@@ -102,7 +118,9 @@ Outcome Make(const MakeRequest& request) {
   if (!may) {
     return may;
   }
-  const Result<std::string> program = WithTexts(BuiltAdvertCom(), *texts);
+  const Result<std::string> program = request.made == Made::kWebPage
+                                          ? OneFilePage(BuiltAdvertPage(), *texts)
+                                          : WithTexts(BuiltAdvertCom(), *texts);
   if (!program) {
     return program.failure();
   }

@@ -1,7 +1,5 @@
 #include "frontends/texts/texts.h"
 
-#include <cstdio>
-
 #include "display/emulated/code_page_437.h"
 
 namespace {
@@ -57,10 +55,15 @@ std::optional<uint8_t> CodePage437Byte(char32_t c) {
   return std::nullopt;
 }
 
+// "U+20AC": at least four hexadecimal digits, in capitals. By hand rather
+// than by printf, which would be a fifth of the web page's program.
 std::string CodePoint(char32_t c) {
-  char text[16];
-  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
-  return text;
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string digits;
+  for (char32_t rest = c; rest != 0 || digits.size() < 4; rest >>= 4) {
+    digits.insert(digits.begin(), kDigits[rest & 0xF]);
+  }
+  return "U+" + digits;
 }
 
 std::string Utf8Of(char32_t c) {

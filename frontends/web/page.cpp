@@ -2,6 +2,8 @@
 
 #include <emscripten/emscripten.h>
 
+#include <vector>
+
 // clang-format off
 EM_JS(void, JsPresent, (const uint8_t* rgba, int w, int h, int x, int y, int cw, int ch), {
   advertPage.present(new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4), w, h, x, y, cw, ch);
@@ -61,6 +63,22 @@ EM_JS(void, JsEnded, (int code), {
 EM_JS(void, JsRefused, (const char* message), {
   advertPage.refused(UTF8ToString(message));
 });
+
+// The given words as lists: 0 the upper message's pieces, 1 the lower's,
+// 2 the closing lines. A text's size is its UTF-8 bytes, any NUL among
+// them, which the check then refuses as it refuses any control character.
+EM_JS(int, JsGivenTextCount, (int list), {
+  const texts = advertPage.givenTexts();
+  return texts === null ? -1 : texts[list].length;
+});
+
+EM_JS(int, JsGivenTextSize, (int list, int i), {
+  return lengthBytesUTF8(advertPage.givenTexts()[list][i]);
+});
+
+EM_JS(void, JsGivenText, (int list, int i, char* into, int size), {
+  stringToUTF8(advertPage.givenTexts()[list][i], into, size);
+});
 // clang-format on
 
 namespace page {
@@ -110,6 +128,37 @@ void Ended(int code) {
 }
 void Refused(const char* message) {
   JsRefused(message);
+}
+
+namespace {
+
+std::vector<std::string> GivenList(int list) {
+  std::vector<std::string> texts;
+  const int count = JsGivenTextCount(list);
+  for (int i = 0; i < count; ++i) {
+    const int size = JsGivenTextSize(list, i);
+    std::string text(static_cast<size_t>(size) + 1, '\0');  // and the NUL it writes
+    JsGivenText(list, i, text.data(), size + 1);
+    text.resize(static_cast<size_t>(size));
+    texts.push_back(std::move(text));
+  }
+  return texts;
+}
+
+}  // namespace
+
+std::optional<BoardTexts> GivenTexts() {
+  if (JsGivenTextCount(0) < 0) {
+    return std::nullopt;
+  }
+  BoardTexts texts;
+  texts.upper = GivenList(0);
+  texts.lower = GivenList(1);
+  const std::vector<std::string> closing = GivenList(2);
+  for (size_t l = 0; l < 2 && l < closing.size(); ++l) {
+    texts.closing[l] = closing[l];
+  }
+  return texts;
 }
 
 }  // namespace page

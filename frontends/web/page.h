@@ -6,9 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "frontends/render/picture_scaler.h"
+#include "frontends/texts/texts.h"
 
 namespace page {
 
@@ -71,5 +73,10 @@ void Ended(int code);
 
 // Tells the page of a mistake in its address (such as a bad step number).
 void Refused(const char* message);
+
+// The words the page was given for the advert, as a texts file gives them
+// (from its address, or carried in the page where advert-make wrote it),
+// not yet checked; nothing where it was given none.
+std::optional<BoardTexts> GivenTexts();
 
 }  // namespace page

@@ -7,6 +7,85 @@
 "use strict";
 
 const advertPage = (() => {
+  // The page in another's frame (the maker's, which shows it beside its
+  // fields) leaves the focus where its user has it.
+  const framed = window.top !== window;
+
+  // The words the advert is shown with, where the page is given some: the
+  // page's own where advert-make wrote it (#advert-texts), else its
+  // address's, #texts= and the words as JSON with the keys of a texts file
+  // (upper and lower a string or a list of strings, closing two strings),
+  // in base64url (RFC 4648), which mail and chat carry whole, as they do
+  // not always a link of %-escapes, and at most half its length where the
+  // words are mostly outside ASCII. Checked by the program, as every
+  // program checks them; here only read.
+  const kMostTextsInAddress = 16384;
+  const carriedTexts = document.getElementById("advert-texts");
+  function textsFromJson(json) {
+    let value;
+    try {
+      value = JSON.parse(json);
+    } catch {
+      throw new Error("they are not JSON");
+    }
+    if (value === null && carriedTexts !== null) return null;  // the built-in words
+    const strings = (list) => Array.isArray(list) && list.every((s) => typeof s === "string");
+    const message = (key) => {
+      const m = value[key];
+      if (typeof m === "string") return [m];
+      if (strings(m)) return m;
+      throw new Error(`${key} is not a string or a list of strings`);
+    };
+    if (typeof value !== "object" || value === null || Array.isArray(value)) {
+      throw new Error("they are not an object of upper, lower and closing");
+    }
+    const unknown = Object.keys(value).filter((k) => !["upper", "lower", "closing"].includes(k));
+    if (unknown.length > 0) throw new Error(`${unknown[0]} is no key of theirs`);
+    if (!strings(value.closing) || value.closing.length !== 2) {
+      throw new Error("closing is not two strings");
+    }
+    return [message("upper"), message("lower"), value.closing];
+  }
+  function readTexts() {
+    if (carriedTexts !== null) return textsFromJson(carriedTexts.textContent);
+    if (!location.hash.startsWith("#texts=")) return null;
+    const given = location.hash.slice("#texts=".length);
+    if (given.length > kMostTextsInAddress) throw new Error("they are too long for any advert");
+    if (!/^[A-Za-z0-9_-]*$/.test(given) || given.length % 4 === 1) throw new Error("they are not base64url");
+    const bytes = Uint8Array.from(atob(given.replace(/-/g, "+").replace(/_/g, "/")), (c) => c.charCodeAt(0));
+    let json;
+    try {
+      json = new TextDecoder("utf-8", { fatal: true }).decode(bytes);
+    } catch {
+      throw new Error("they are not UTF-8");
+    }
+    return textsFromJson(json);
+  }
+  let givenTexts = null;
+  let textsRefusal = null;
+  try {
+    givenTexts = readTexts();
+  } catch (error) {
+    textsRefusal = `The words in this ${carriedTexts !== null ? "page" : "address"} cannot be read ` +
+                   `(${error.message}), so the advert is not shown.`;
+  }
+  // A board's words are its page's: its name where a reader of the page
+  // looks for one (the first closing line, which is the board's name and
+  // number), and the lines it ends with where it cannot run.
+  if (givenTexts !== null) {
+    const [first, second] = givenTexts[2];
+    if (/[^ ]/.test(first)) {  // as advert-make names its page
+      document.title = first;
+      document.querySelector("h1").textContent = first;
+    }
+    document.getElementById("unable-lines").textContent = `${first}\n${second}`;
+  }
+  // Other words in the address are another advert: the page starts again
+  // with them, never going on with the words it had.
+  window.addEventListener("hashchange", (event) => {
+    if (carriedTexts === null && /#texts=/.test(`${event.oldURL} ${event.newURL}`)) location.reload();
+  });
+
   // The GPU scales the picture where there is WebGL drawn by one; else the
   // program scales it and the canvas's 2D context shows the pixels. Asking
   // for WebGL keeps this thread busy a while (13 ms for a software one
@@ -119,6 +198,7 @@ const advertPage = (() => {
   const restUntilActivity = () => new Promise((resolve) => { wake = resolve; });
 
   function refused(message) {
+    advertEarly.loaded();  // no picture is coming: no word that one is
     const box = document.getElementById("refused");
     box.textContent = message;
     box.hidden = false;
@@ -143,7 +223,7 @@ const advertPage = (() => {
   // a file, where a page may not fetch, read from a script.
   let takeProgram = null;
   function compileProgram() {
-    if (location.protocol === "file:") {
+    if (advertProgramInScript) {
       return new Promise((resolve, reject) => {
         takeProgram = (base64) => resolve(Uint8Array.from(atob(base64), (c) => c.charCodeAt(0)));
         load("advert-wasm.js", reject);
@@ -154,12 +234,22 @@ const advertPage = (() => {
 
   function load(src, onError) {
     const script = document.createElement("script");
-    script.src = src;
-    script.onerror = () => onError(new Error(`${src} did not load`));
+    // The page of one file carries the scripts it would load.
+    const carried = document.querySelector(`script[type="text/plain"][data-file="${src}"]`);
+    if (carried !== null) {
+      script.textContent = carried.textContent;
+    } else {
+      script.src = src;
+      script.onerror = () => onError(new Error(`${src} did not load`));
+    }
     document.body.appendChild(script);
   }
 
   function start() {
+    if (textsRefusal !== null) {
+      refused(textsRefusal);
+      return;
+    }
     if (typeof WebAssembly !== "object" || typeof WebAssembly.instantiate !== "function") {
       unable("The advert is a small program compiled to WebAssembly, which this browser does not " +
              "run (it may be turned off), so it cannot be shown here. It would end with these lines:");
@@ -190,7 +280,7 @@ const advertPage = (() => {
     screen.setAttribute("aria-label", "The advert, held still at one of its pictures. " +
                         "The button below plays it.");
     firstFocus = document.getElementById("play");
-    firstFocus.focus();
+    if (!framed) firstFocus.focus();
   }
   document.getElementById("play").addEventListener("click", () => {
     document.getElementById("still").hidden = true;
@@ -231,24 +321,29 @@ const advertPage = (() => {
   // The keys go to the picture from the start (or to Play, when still).
   let firstFocus = null;
   // Focused by the page, not by the user's keys: no ring over the picture.
-  window.addEventListener("load", () => (firstFocus || screen).focus({ focusVisible: firstFocus !== null }));
-  screen.focus({ focusVisible: false });
+  if (!framed) {
+    window.addEventListener("load", () => (firstFocus || screen).focus({ focusVisible: firstFocus !== null }));
+    screen.focus({ focusVisible: false });
+  }
 
   return { present, planScaling, presentSource, scalesItself: () => glPicture !== null, standardOutput, ended, restDue, restUntilActivity, refused, resize, start, started, holdStill, playAsked, timing,
-           takeProgram: (base64) => takeProgram && takeProgram(base64) };
+           takeProgram: (base64) => takeProgram && takeProgram(base64),
+           givenTexts: () => givenTexts, textsRefused: () => textsRefusal !== null };
 })();
 
 // The address may hold a column step to stop at: ?step=N. Otherwise the
-// advert plays, or starts still where the browser asks for less motion.
+// advert plays, or starts still where the browser asks for less motion;
+// with the words it was given, if any (#texts=, above).
 var Module = (() => {
   const step = new URLSearchParams(location.search).get("step");
   const still = step === null && matchMedia("(prefers-reduced-motion: reduce)").matches;
-  if (still) {
+  if (still && !advertPage.textsRefused()) {
     advertPage.holdStill();
   }
   return {
     arguments: step !== null ? ["--step", step] : still ? ["--still"] : [],
     onRuntimeInitialized() {
+      Module._advert_take_texts();  // the words it was given, before it runs
       advertPage.resize();  // the program's first picture is drawn at the canvas's size
     },
   };

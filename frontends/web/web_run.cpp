@@ -15,6 +15,10 @@
 //
 // Where the browser asks for less motion the page starts with a still
 // picture (--still) and plays the advert only when asked.
+//
+// Words given to the page (in its address, or in the page itself) are the
+// advert's in every one of these, or, where they are not good, the page
+// says why and shows nothing else.
 
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
@@ -33,8 +37,10 @@
 #include "frontends/live/live_run.h"
 #include "frontends/process/whole_number.h"
 #include "frontends/steps/column_steps.h"
+#include "frontends/texts/texts.h"
 #include "frontends/web/page.h"
 #include "frontends/web/screen_picture.h"
+#include "frontends/web/texts_problem.h"
 
 namespace {
 
@@ -252,6 +258,8 @@ int HoldColumnStep(const char* count) {
   return 0;
 }
 
+bool textsRefused = false;
+
 }  // namespace
 
 extern "C" {
@@ -264,6 +272,21 @@ EMSCRIPTEN_KEEPALIVE void advert_canvas_size(int w, int h) {
   if (pictureTaken) {
     pictureIsNew = true;
     PresentNewest();
+  }
+}
+
+// The page's words into the advert's block, called by the page before
+// main: the run never starts where they are not good, the page having said
+// why. Apart from main, so that Asyncify, which must be able to stop and
+// resume main's every call, has none of this to carry: it never waits.
+EMSCRIPTEN_KEEPALIVE void advert_take_texts() {
+  const std::optional<BoardTexts> texts = page::GivenTexts();
+  if (!texts) {
+    return;
+  }
+  if (const std::optional<TextsProblem> problem = PutTexts(*texts, advertTexts)) {
+    page::Refused(("These words cannot be shown: " + SayProblem(*problem)).c_str());
+    textsRefused = true;
   }
 }
 
@@ -280,6 +303,9 @@ EMSCRIPTEN_KEEPALIVE double advert_retraces_shown() {
 }  // extern "C"
 
 int main(int argc, char** argv) {
+  if (textsRefused) {
+    return 2;
+  }
   if (argc == 3 && std::string_view(argv[1]) == "--step") {
     return HoldColumnStep(argv[2]);
   }

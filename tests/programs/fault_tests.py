@@ -1098,6 +1098,7 @@ TEXTS_RUNS = [
     ("advert-record", "advert-record", ["--texts", "t.toml", "--frames", "1", "a.raw"]),
     ("advert-dump", "advert-dump", ["--texts", "t.toml", "1"]),
     ("advert-make", "advert-make", ["--texts", "t.toml", "A.COM"]),
+    ("advert-make OUT.html", "advert-make", ["--texts", "t.toml", "a.html"]),
     ("advert --check-texts", "advert", ["--check-texts", "t.toml"]),
 ]
 for what, source, says in BAD_TEXTS:

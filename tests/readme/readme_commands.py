@@ -196,6 +196,8 @@ def rows(original):
             Run(of_size("BOARD.COM", lambda: os.path.getsize(os.path.join(sys.argv[2], "dos",
                                                                           "ADVERT.COM"))),
                 after=BOARD_TEXTS),
+        "build/advert-make --texts board.toml board.html":
+            Run(marked("board.html", b"<!doctype html>"), after=BOARD_TEXTS),
         "build/advert --texts board.toml": "runs until a key: tests/programs runs it with "
                                            "texts files",
         "scripts/run": "installs packages and then runs until a key: "

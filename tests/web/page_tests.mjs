@@ -3,9 +3,11 @@
 // screen, the rate of retraces, and a page that fetches only its own files
 // and logs no error; then a table of the conditions a page meets (opened
 // from a file, no WebAssembly, no JavaScript, ...), each judged by what a
-// user sees, in Chromium and, where it is installed, Firefox.
+// user sees, in Chromium and, where it is installed, Firefox: among them
+// a board's own words, in the address, in the maker page (make.html) and
+// in the page of one file that advert-make writes.
 //
-//   node page_tests.mjs SITE_DIR ADVERT_DUMP ADVERT_RECORD
+//   node page_tests.mjs SITE_DIR ADVERT_DUMP ADVERT_RECORD ADVERT_MAKE
 //
 // CHROMIUM names the browser when it is not /usr/bin/chromium or on PATH;
 // FIREFOX names Firefox when it is not /usr/bin/firefox-esr (FIREFOX=none
@@ -14,16 +16,17 @@
 // of failures.
 
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { createHash } from "node:crypto";
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { pathToFileURL } from "node:url";
+import { fileURLToPath, pathToFileURL } from "node:url";
 import { findChromium, findFirefox, launchChromium, launchFirefox, serveSite } from "./chromium_page.mjs";
 import { decodePng } from "./png.mjs";
 
-const [siteDir, advertDump, advertRecord] = process.argv.slice(2);
-if (!siteDir || !advertDump || !advertRecord) {
-  console.error("usage: node page_tests.mjs SITE_DIR ADVERT_DUMP ADVERT_RECORD");
+const [siteDir, advertDump, advertRecord, advertMake] = process.argv.slice(2);
+if (!siteDir || !advertDump || !advertRecord || !advertMake) {
+  console.error("usage: node page_tests.mjs SITE_DIR ADVERT_DUMP ADVERT_RECORD ADVERT_MAKE");
   process.exit(2);
 }
 if (!existsSync(join(siteDir, "advert.wasm"))) {
@@ -88,9 +91,10 @@ async function screenshot(page) {
   return decodePng(Buffer.from(await page.screenshot({ encoding: "base64" }), "base64"));
 }
 
-// The native picture after N column steps, as RGBA.
-function nativePicture(steps) {
-  const dump = execFileSync(advertDump, [String(steps)]);
+// The native picture after N column steps, as RGBA; with the words of a
+// texts file, where one is named.
+function nativePicture(steps, texts = null) {
+  const dump = execFileSync(advertDump, [...(texts ? ["--texts", texts] : []), String(steps)]);
   const level = (v) => (v << 2) | (v >> 4);
   const rgba = new Uint8Array(320 * 200 * 4);
   for (let i = 0; i < 64000; ++i) {
@@ -299,7 +303,7 @@ const visibleText = (page) => page.evaluate(() => document.body.innerText);
 // the native picture after `steps` column steps, each pixel 5 x 6, but
 // where the page's controls and bars stand over it.
 const kShotViewport = { width: 800, height: 600, deviceScaleFactor: 2 };
-async function showsNativeStep(page, steps) {
+async function showsNativeStep(page, steps, texts = null) {
   const shot = await screenshot(page);
   expect(shot.width === 1600 && shot.height === 1200, `a screenshot of ${shot.width} x ${shot.height}`);
   const over = await page.$$eval("#controls, #still, #after", (all) => all.flatMap((e) => {
@@ -308,7 +312,7 @@ async function showsNativeStep(page, steps) {
       ? [] : [[Math.floor(r.left), Math.floor(r.top), Math.ceil(r.right), Math.ceil(r.bottom)]];
   }));
   const covered = (x, y) => over.some((b) => x >= 2 * b[0] && x < 2 * b[2] && y >= 2 * b[1] && y < 2 * b[3]);
-  const native = nativePicture(steps);
+  const native = nativePicture(steps, texts);
   for (let y = 0; y < 1200; ++y) {
     for (let x = 0; x < 1600; ++x) {
       if (covered(x, y)) continue;
@@ -609,6 +613,213 @@ async function fallsBackFromWebGl(page) {
   await showsNativeStep(page, 1160);
 }
 
+// A board's own words: the texts file the other suites use, read as JSON
+// (Python's tomllib), and what advert-make makes of it, the DOS program and
+// the page of one file, in a folder of their own that a server serves as
+// a board's web site would.
+const kBoardTextsFile = fileURLToPath(new URL("../texts/board_texts.toml", import.meta.url));
+const boardTexts = JSON.parse(execFileSync("python3", ["-c",
+  "import json, sys, tomllib; print(json.dumps(tomllib.load(open(sys.argv[1], 'rb'))))", kBoardTextsFile]).toString());
+const piecesOf = (message) => (typeof message === "string" ? [message] : message);
+const boardClosingLines = `${boardTexts.closing[0]}\n${boardTexts.closing[1]}\n`;
+const madeDir = mkdtempSync(join(tmpdir(), "advert-web-made-"));
+function advertMade(textsFile, name) {
+  execFileSync(advertMake, ["--texts", textsFile, "--force", join(madeDir, name)], { stdio: "pipe" });
+  return join(madeDir, name);
+}
+const boardCom = readFileSync(advertMade(kBoardTextsFile, "BOARD.COM"));
+advertMade(kBoardTextsFile, "board.html");
+// Words that would be markup or script, were they not kept as text.
+const kMarkupTexts = {
+  upper: "<b>",
+  lower: "</script><script>window.injected = 1</script><img src=x onerror=\"window.injected = 2\"> & <b>bold</b>",
+  closing: ["<i>One</i> & \"two\" &amp;", "'three' </pre><!-- four"],
+};
+writeFileSync(join(madeDir, "markup.toml"),
+              Object.entries(kMarkupTexts).map(([k, v]) => `${k} = ${JSON.stringify(v)}\n`).join(""));
+advertMade(join(madeDir, "markup.toml"), "markup.html");
+const madeServer = await serveSite(madeDir);
+const madeFileUrl = (name, query = "") => pathToFileURL(join(madeDir, name)).href + query;
+
+// Words in the address, as the maker's link carries them.
+const textsFragment = (texts) => `#texts=${Buffer.from(JSON.stringify(texts)).toString("base64url")}`;
+
+// The run ended by a key shows the words' closing lines, and the page is
+// named by the first.
+async function endsWithLines(page, lines) {
+  await page.waitForFunction(() => advertPage.timing.firstPicture !== null, { timeout: 10000 });
+  await page.keyboard.press("KeyQ");
+  await page.waitForFunction(shown("after"), { timeout: 5000 });
+  const text = await page.$eval("#closing-lines", (e) => e.textContent);
+  expect(text === lines, `the page shows ${JSON.stringify(text)}, not ${JSON.stringify(lines)}`);
+  const title = await page.title();
+  expect(title === lines.split("\n")[0], `the page is called ${JSON.stringify(title)}`);
+}
+
+// The board's words played: their picture after 1160 column steps (the
+// address asks for it), then, played, their closing lines.
+async function playsTheBoardsWords(page) {
+  await page.waitForFunction(() => advertPage.timing.firstPicture !== null, { timeout: 10000 });
+  await showsNativeStep(page, 1160, kBoardTextsFile);
+  await page.evaluate(() => { location.search = ""; });
+  await page.waitForFunction(() => typeof advertPage === "object" && location.search === "", { timeout: 10000 });
+  await endsWithLines(page, boardClosingLines);
+}
+
+// Words the page cannot take: it says why, plainly, and plays nothing.
+const refusesWords = (words) => async (page) => {
+  await page.waitForFunction(() => !document.getElementById("refused").hidden, { timeout: 10000 });
+  const text = await page.$eval("#refused", (e) => e.textContent);
+  expect(text.includes(words), `the page says ${JSON.stringify(text)}`);
+  await page.keyboard.press("KeyQ");
+  await sleep(700);
+  const [picture, ended] = await page.evaluate(() => [advertPage.timing.firstPicture, document.getElementById("after").classList.contains("shown")]);
+  expect(picture === null && !ended, "the advert ran all the same");
+  expect(!(await visibleText(page)).includes("Loading"), "the loading sign stayed");
+};
+
+// The page of one file that advert-make writes: outside words stay text.
+async function keepsWordsAsText(page) {
+  await endsWithLines(page, `${kMarkupTexts.closing[0]}\n${kMarkupTexts.closing[1]}\n`);
+  const found = await page.evaluate(() => ({ injected: window.injected, elements: document.querySelectorAll("b, i, img").length,
+                                             unable: document.getElementById("unable-lines").textContent }));
+  expect(found.injected === undefined && found.elements === 0, `the words became markup: ${JSON.stringify(found)}`);
+  expect(found.unable === kMarkupTexts.closing.join("\n"), `the lines for when it cannot run are ${JSON.stringify(found.unable)}`);
+}
+
+// The page of one file on a web site of its own asks for nothing else.
+async function asksForNothingElse(page) {
+  await endsWithLines(page, boardClosingLines);
+  const asked = await page.evaluate(() => performance.getEntriesByType("resource").map((e) => e.name));
+  expect(asked.length === 0, `the page asked for ${asked.join(", ")}`);
+}
+
+// Every download the page makes, kept as it is handed to the browser.
+const kKeepDownloads = `{
+  const create = URL.createObjectURL;
+  window.downloads = [];
+  URL.createObjectURL = function (blob) { window.downloads.push(blob); return create.call(URL, blob); };
+  const click = HTMLAnchorElement.prototype.click;
+  HTMLAnchorElement.prototype.click = function () {
+    if (this.download) window.downloadName = this.download;
+    if (!this.download || window.downloadsSaved) click.call(this);  // else no dialogue to answer
+  };
+}`;
+
+const makerReady = async (page) => {
+  await page.waitForFunction(() => !document.getElementById("maker").hidden, { timeout: 10000 });
+};
+// Types into a field what was there replaced, as its user would.
+async function typeInto(page, id, text) {
+  await page.focus(`#${id}`);
+  await page.$eval(`#${id}`, (e) => { e.select(); });
+  await page.keyboard.press("Backspace");
+  await page.type(`#${id}`, text);
+}
+const statusOf = (page, id) => page.$eval(`#${id}-status`, (e) => e.textContent);
+
+// The maker shows a character that code page 437 has not where it stands,
+// as the command line says it, and makes nothing until it is gone.
+async function makerRefusesACharacter(page) {
+  await makerReady(page);
+  await typeInto(page, "closing1", "Price 5 €");
+  await sleep(100);
+  const status = await statusOf(page, "closing1");
+  expect(status === "'€' (U+20AC) has no code page 437 form (character 9)", `the field says ${JSON.stringify(status)}`);
+  const [problem, disabled] = await page.evaluate(() => [document.getElementById("problem").textContent,
+                                                         document.getElementById("download").disabled]);
+  writeFileSync(join(madeDir, "euro.toml"), 'upper = "a"\nlower = "b"\nclosing = ["Price 5 €", "d"]\n');
+  let command = "";
+  try {
+    advertMade(join(madeDir, "euro.toml"), "EURO.COM");
+  } catch (error) {
+    command = error.stderr.toString().trim();
+  }
+  const said = command.replace(/^advert-make: [^ ]+ /, "");
+  expect(said.length > 0 && problem === `Not yet: ${said}.`, `the maker says ${JSON.stringify(problem)}, advert-make ${JSON.stringify(command)}`);
+  expect(disabled, "Download for DOS is still offered");
+  const left = await statusOf(page, "closing2");
+  expect(/^\d+ of 255 characters left$/.test(left), `the second closing line's count is ${JSON.stringify(left)}`);
+}
+
+// The maker given the board's words, typed: its download is advert-make's
+// file byte for byte, the focus stays in the fields while the advert
+// beside them starts again, which plays them, and its link plays them too.
+async function makerMakesTheBoardsAdvert(page) {
+  await makerReady(page);
+  await typeInto(page, "upper", piecesOf(boardTexts.upper).join("\n"));
+  await typeInto(page, "lower", piecesOf(boardTexts.lower).join("\n"));
+  await typeInto(page, "closing1", boardTexts.closing[0]);
+  await typeInto(page, "closing2", boardTexts.closing[1]);
+  const lowerLeft = await statusOf(page, "lower");
+  expect(lowerLeft === "0 of 255 characters left", `the lower message's count is ${JSON.stringify(lowerLeft)}`);
+  await sleep(1500);  // the advert beside the fields starts again with them
+  const focused = await page.evaluate(() => document.activeElement.id);
+  expect(focused === "closing2", `the focus went to ${JSON.stringify(focused)}`);
+  // Chromium saves the download too, into a folder of the test's own.
+  const saveIn = (await page.browser().version()).includes("Chrom") ? mkdtempSync(join(tmpdir(), "advert-web-saved-")) : null;
+  if (saveIn !== null) {
+    const session = await page.createCDPSession();
+    await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: saveIn });
+    await page.evaluate(() => { window.downloadsSaved = true; });
+  }
+  await page.click("#download");
+  await page.waitForFunction(() => window.downloads.length > 0, { timeout: 5000 });
+  const [name, base64] = await page.evaluate(async () => {
+    const bytes = new Uint8Array(await window.downloads.at(-1).arrayBuffer());
+    let binary = "";
+    for (const b of bytes) binary += String.fromCharCode(b);
+    return [window.downloadName, btoa(binary)];
+  });
+  const downloaded = Buffer.from(base64, "base64");
+  expect(name === "ADVERT.COM", `the download is called ${JSON.stringify(name)}`);
+  const sha256 = (bytes) => createHash("sha256").update(bytes).digest("hex");
+  expect(downloaded.equals(boardCom), `the download is ${downloaded.length} bytes, advert-make's ${boardCom.length}, ` +
+         `first difference at ${downloaded.findIndex((b, i) => b !== boardCom[i])}`);
+  console.log(`     the download: ${downloaded.length} bytes, sha256 ${sha256(downloaded)}; ` +
+              `advert-make's: ${boardCom.length} bytes, sha256 ${sha256(boardCom)}`);
+  if (saveIn !== null) {
+    const file = join(saveIn, "ADVERT.COM");
+    for (let i = 0; i < 50 && !(existsSync(file) && readFileSync(file).length === boardCom.length); ++i) await sleep(100);
+    const saved = existsSync(file) ? readFileSync(file) : Buffer.alloc(0);
+    rmSync(saveIn, { recursive: true, force: true });
+    expect(saved.equals(boardCom), `the file saved is ${saved.length} bytes, not advert-make's`);
+    console.log(`     saved as ADVERT.COM: ${saved.length} bytes, sha256 ${sha256(saved)}`);
+  }
+  const link = await page.$eval("#link", (e) => e.href);
+  const frame = page.frames().find((f) => f.url() === link);
+  expect(frame !== undefined, `the advert beside the fields is not the link's (${page.frames().map((f) => f.url()).join(", ")})`);
+  await frame.waitForFunction(() => advertPage.timing.firstPicture !== null, { timeout: 10000 });
+  const framed = await frame.evaluate(() => document.title);
+  expect(framed === boardTexts.closing[0], `the advert beside the fields is called ${JSON.stringify(framed)}`);
+  await page.goto(link.replace("#", "?step=1160#"), { waitUntil: "load" });
+  await playsTheBoardsWords(page);
+}
+
+// Less motion asked for: the advert beside the fields holds still too.
+async function makerPreviewHoldsStill(page) {
+  await makerReady(page);
+  await sleep(300);
+  const frame = page.frames().find((f) => f.url().includes("#texts="));
+  expect(frame !== undefined, "no advert beside the fields");
+  await frame.waitForFunction(() => advertPage.timing.firstPicture !== null && !document.getElementById("still").hidden,
+                              { timeout: 10000 });
+  const focused = await page.evaluate(() => document.activeElement.tagName);
+  expect(focused === "BODY", `the advert beside the fields took the focus to ${focused}`);
+}
+
+const kBadFragments = [
+  ["not base64url", "#texts=ab$c", "not base64url"],
+  ["not UTF-8", `#texts=${Buffer.from([0x7b, 0xff, 0x7d]).toString("base64url")}`, "not UTF-8"],
+  ["not JSON", `#texts=${Buffer.from("{upper").toString("base64url")}`, "not JSON"],
+  ["with one closing line", textsFragment({ upper: "a", lower: "b", closing: ["c"] }), "closing is not two strings"],
+  ["with a key no texts file has", textsFragment({ upper: "a", lower: "b", closing: ["c", "d"], colour: 1 }), "colour is no key"],
+  ["with a character code page 437 has not", textsFragment({ upper: "a", lower: "Price 5 €", closing: ["c", "d"] }),
+   "These words cannot be shown: the lower message: '€' (U+20AC) has no code page 437 form"],
+  ["with an upper message longer than the lower", textsFragment({ upper: "abc", lower: "a", closing: ["c", "d"] }),
+   "would never be shown"],
+];
+
 const missingServer = await serveSite(siteDir, { missing: ["advert.wasm"] });
 const slowServer = await serveSite(siteDir, { slow: { "advert.wasm": 1500 } });
 // The page's scripts come late, the program later still.
@@ -674,6 +885,61 @@ const conditions = [
     see: linesWholeOnAPhone },
   { name: "after the end, the keys are the browser's and Watch again has the focus",
     url: async () => `${origin}/`, see: keysAfterTheEnd },
+  { name: "the board's words in the address are played",
+    url: async () => `${origin}/?step=1160${textsFragment(boardTexts)}`, viewport: kShotViewport, see: playsTheBoardsWords },
+  { name: "the board's words in the address are played, opened from a file",
+    url: async () => fileUrl(`?step=1160${textsFragment(boardTexts)}`), viewport: kShotViewport, see: playsTheBoardsWords },
+  { name: "other words in the address start the advert again with them",
+    url: async () => `${origin}/${textsFragment({ upper: "a", lower: "b", closing: ["One", "Two"] })}`,
+    see: async (page) => {
+      await page.waitForFunction(() => advertPage.timing.firstPicture !== null, { timeout: 10000 });
+      await page.evaluate((hash) => { location.hash = hash; }, textsFragment(boardTexts));
+      await page.waitForFunction(() => typeof advertPage === "object" && document.title !== "One", { timeout: 10000 });
+      await endsWithLines(page, boardClosingLines);
+    } },
+  { name: "a bad step: refused, plainly, with no loading sign left, and nothing played",
+    url: async () => `${origin}/?step=12x`, see: refusesWords("column steps") },
+  ...kBadFragments.map(([what, fragment, says]) => (
+    { name: `words in the address ${what}: refused, plainly, and nothing played`,
+      url: async () => `${origin}/${fragment}`, see: refusesWords(says) })),
+  { name: "advert-make's page of one file plays the board's words, opened from a file",
+    url: async () => madeFileUrl("board.html", "?step=1160"), viewport: kShotViewport, see: playsTheBoardsWords },
+  { name: "advert-make's page of one file, on a web site of its own, asks for nothing else",
+    url: async () => `${madeServer.origin}/board.html`, see: asksForNothingElse },
+  { name: "advert-make's page of one file keeps words that look like markup as text",
+    url: async () => madeFileUrl("markup.html"), see: keepsWordsAsText },
+  { name: "advert-make's page of one file without JavaScript says so, with the board's closing lines",
+    url: async () => madeFileUrl("board.html"), chromiumArgs: ["--blink-settings=scriptEnabled=false"],
+    firefoxPrefs: { "javascript.enabled": false },
+    see: async (page) => {
+      const text = await visibleText(page);
+      expect(text.includes("JavaScript") && text.includes(boardTexts.closing[0]) && text.includes(boardTexts.closing[1]),
+             `the page says ${JSON.stringify(text)}`);
+    } },
+  { name: "the maker shows a character code page 437 has not, in the command line's words",
+    url: async () => `${origin}/make.html`, see: makerRefusesACharacter },
+  { name: "the maker, the board's words typed: its download is advert-make's file, and its link plays them",
+    url: async () => `${origin}/make.html`, before: kKeepDownloads, viewport: kShotViewport, see: makerMakesTheBoardsAdvert },
+  { name: "the maker opened from a file, the board's words typed: its download is advert-make's file, and its link plays them",
+    url: async () => pathToFileURL(join(resolve(siteDir), "make.html")).href, before: kKeepDownloads, viewport: kShotViewport,
+    see: makerMakesTheBoardsAdvert },
+  { name: "the maker with less motion asked for: the advert beside the fields holds still, and leaves the focus",
+    url: async () => `${origin}/make.html`,
+    chromiumArgs: ["--force-prefers-reduced-motion"], firefoxPrefs: { "ui.prefersReducedMotion": 1 },
+    see: makerPreviewHoldsStill },
+  { name: "the maker without JavaScript says so",
+    url: async () => `${origin}/make.html`, chromiumArgs: ["--blink-settings=scriptEnabled=false"],
+    firefoxPrefs: { "javascript.enabled": false },
+    see: async (page) => {
+      const text = await visibleText(page);
+      expect(text.includes("JavaScript") && !text.includes("Download"), `the page says ${JSON.stringify(text)}`);
+    } },
+  { name: "the maker with WebAssembly removed says so",
+    url: async () => `${origin}/make.html`, before: "delete globalThis.WebAssembly;",
+    see: async (page) => {
+      const text = await visibleText(page);
+      expect(text.includes("WebAssembly") && !text.includes("Download"), `the page says ${JSON.stringify(text)}`);
+    } },
 ];
 
 const browsers = [{ name: "Chromium", launch: (c) => launchChromium(chromium, c.chromiumArgs || []) }];
@@ -710,6 +976,8 @@ for (const b of browsers) {
 }
 
 missingServer.close();
+madeServer.close();
+rmSync(madeDir, { recursive: true, force: true });
 slowServer.close();
 slowScriptsServer.close();
 await browser.close();
