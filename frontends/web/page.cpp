@@ -19,9 +19,9 @@ EM_JS(void, JsPlanScaling, (int canvasW, int canvasH, int x, int y, int w, int h
                          HEAPU8.subarray(rows, rows + h * 4), sourceW, sourceH);
 });
 
-EM_JS(void, JsPresentSource, (const uint8_t* indices, int sourceW, int sourceH, const uint8_t* colours), {
+EM_JS(void, JsPresentSource, (const uint8_t* indices, int sourceW, int sourceH, const uint8_t* colors), {
   advertPage.presentSource(HEAPU8.subarray(indices, indices + sourceW * sourceH), sourceW, sourceH,
-                           HEAPU8.subarray(colours, colours + 1024));
+                           HEAPU8.subarray(colors, colors + 1024));
 });
 
 EM_ASYNC_JS(void, JsWaitForAnimationFrame, (), {
@@ -93,8 +93,8 @@ void PlanScaling(int canvasW, int canvasH, const PictureRect& rect, const uint8_
                  const uint8_t* rows, int sourceW, int sourceH) {
   JsPlanScaling(canvasW, canvasH, rect.x, rect.y, rect.w, rect.h, columns, rows, sourceW, sourceH);
 }
-void PresentSource(const uint8_t* indices, int sourceW, int sourceH, const uint8_t* colours) {
-  JsPresentSource(indices, sourceW, sourceH, colours);
+void PresentSource(const uint8_t* indices, int sourceW, int sourceH, const uint8_t* colors) {
+  JsPresentSource(indices, sourceW, sourceH, colors);
 }
 void WaitForAnimationFrame() {
   JsWaitForAnimationFrame();

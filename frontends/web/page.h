@@ -33,8 +33,8 @@ void PlanScaling(int canvasW, int canvasH, const PictureRect& rect, const uint8_
                  const uint8_t* rows, int sourceW, int sourceH);
 
 // Shows the source picture, sourceW x sourceH palette indices, through its
-// 256 colours (RGBA, 4 bytes each), as last planned.
-void PresentSource(const uint8_t* indices, int sourceW, int sourceH, const uint8_t* colours);
+// 256 colors (RGBA, 4 bytes each), as last planned.
+void PresentSource(const uint8_t* indices, int sourceW, int sourceH, const uint8_t* colors);
 
 // Returns at the browser's next animation frame, the page having gone on
 // meanwhile: the only place the program lets go of control.

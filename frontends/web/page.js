@@ -146,11 +146,11 @@ const advertPage = (() => {
       glPicture.plan(x, y, w, h, columns, rows, sourceW, sourceH);
     }
   }
-  function presentSource(indices, sourceW, sourceH, colours) {
+  function presentSource(indices, sourceW, sourceH, colors) {
     if (planned === null || screen.width !== planned.w || screen.height !== planned.h) {
       return;  // planned for a size the canvas no longer has: the next one will do
     }
-    glPicture.draw(indices, sourceW, sourceH, colours);
+    glPicture.draw(indices, sourceW, sourceH, colors);
     shown();
   }
 

@@ -1,5 +1,5 @@
 // The page's picture through WebGL: the program hands over only the
-// source picture's palette indices, its 256 colours and, when the size
+// source picture's palette indices, its 256 colors and, when the size
 // changes, the scaler's taps for each column and row; the GPU scales, by
 // the very arithmetic of the software scaler (frontends/render), so the
 // picture is the same pixel for pixel. Null where the browser has no WebGL,
@@ -94,10 +94,10 @@ void main() { gl_Position = vec4(corner, 0.0, 1.0); }`;
       gl.uniform2f(size, w, h);
       gl.uniform2f(source, sourceW, sourceH);
     },
-    // One picture: the source's indices and its 256 colours as RGBA.
-    draw(indices, sourceW, sourceH, colours) {
+    // One picture: the source's indices and its 256 colors as RGBA.
+    draw(indices, sourceW, sourceH, colors) {
       upload(0, gl.LUMINANCE, sourceW, sourceH, indices);
-      upload(1, gl.RGBA, 256, 1, colours);
+      upload(1, gl.RGBA, 256, 1, colors);
       gl.viewport(0, 0, canvas.width, canvas.height);
       gl.disable(gl.SCISSOR_TEST);
       gl.clearColor(0, 0, 0, 1);

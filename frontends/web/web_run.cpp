@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,7 +84,7 @@ void Show(const Screen& screen) {
 }
 
 // The GPU's part, where the page scales: the taps, planned again when the
-// canvas or the source changes size, and each picture's source and colours.
+// canvas or the source changes size, and each picture's source and colors.
 struct GpuPlan {
   int canvasW = 0;
   int canvasH = 0;
@@ -91,7 +92,7 @@ struct GpuPlan {
   int sourceH = 0;
 };
 GpuPlan gpuPlan;
-int scalesItself = -1;  // not asked yet
+std::optional<bool> scalesItself;  // whether the page scales; asked once
 
 void PresentSource() {
   const int sw = picture.SourceWidth();
@@ -105,22 +106,22 @@ void PresentSource() {
     const std::vector<uint8_t> rows = PictureScaler::TapTexels(PictureScaler::PlanAxis(sh, rect.h));
     page::PlanScaling(canvasW, canvasH, rect, columns.data(), rows.data(), sw, sh);
   }
-  std::array<uint8_t, 4 * kPaletteEntries> colours{};
+  std::array<uint8_t, 4 * kPaletteEntries> colors{};
   for (size_t e = 0; e < kPaletteEntries; ++e) {
     const DacColor& c = picture.Palette().entry[e];
-    colours[4 * e] = DacLevelTo8Bit(c.red);
-    colours[4 * e + 1] = DacLevelTo8Bit(c.green);
-    colours[4 * e + 2] = DacLevelTo8Bit(c.blue);
-    colours[4 * e + 3] = 0xFF;
+    colors[4 * e] = DacLevelTo8Bit(c.red);
+    colors[4 * e + 1] = DacLevelTo8Bit(c.green);
+    colors[4 * e + 2] = DacLevelTo8Bit(c.blue);
+    colors[4 * e + 3] = 0xFF;
   }
-  page::PresentSource(picture.Entries(), sw, sh, colours.data());
+  page::PresentSource(picture.Entries(), sw, sh, colors.data());
 }
 
 void PresentNewest() {
-  if (scalesItself < 0) {
-    scalesItself = page::ScalesItself() ? 1 : 0;
+  if (!scalesItself) {
+    scalesItself = page::ScalesItself();
   }
-  if (pictureIsNew && scalesItself == 1) {
+  if (pictureIsNew && *scalesItself) {
     PresentSource();
     pictureIsNew = false;
   }
