@@ -102,10 +102,10 @@ void CellSampler::Sample(const Screen& screen, const CellLayout& layout, ColorMo
     }
   }
   const auto color = [&](uint8_t index) -> uint32_t { return shown[index]; };
+  // The motion has seen every picture, this one too: it knows which rows
+  // are as they were.
   auto unchanged = [&](int y) {
-    return sameGround && lastOffset_[y] == motion.Offset(y) &&
-           std::memcmp(lastPixels_.data() + y * kScreenWidth, screen.pixels + y * kScreenWidth,
-                       kScreenWidth) == 0;
+    return sameGround && lastOffset_[y] == motion.Offset(y) && lastChanges_[y] == motion.Changes(y);
   };
   Cell* cell = cells.data();
   for (int row = 0; row < layout.height; ++row, cell += width) {
@@ -129,10 +129,10 @@ void CellSampler::Sample(const Screen& screen, const CellLayout& layout, ColorMo
       cell[column] = Cell{color(top[topX]), color(bottom[bottomX])};
     }
   }
-  std::memcpy(lastPixels_.data(), screen.pixels, kFrameBufferSize);
   std::memcpy(&lastPalette_, screen.palette, sizeof lastPalette_);
   for (int y = 0; y < kScreenHeight; ++y) {
     lastOffset_[y] = motion.Offset(y);
+    lastChanges_[y] = motion.Changes(y);
   }
   lastWidth_ = layout.width;
   lastSourceY_ = layout.sourceY;

@@ -22,24 +22,37 @@ void RowMotion::Reset() {
 }
 
 void RowMotion::Update(const uint8_t* pixels) {
-  if (havePrevious_) {
-    for (int y = 0; y < kScreenHeight; ++y) {
-      const uint8_t* now = pixels + y * kScreenWidth;
-      const uint8_t* before = previous_.data() + y * kScreenWidth;
-      int step = lastStep_[y];
-      if (!MovedBy(now, before, step)) {
-        step = 0;
-        while (step <= kLargestStep && !MovedBy(now, before, step)) {
-          ++step;
-        }
-        if (step > kLargestStep) {
-          step = 0;  // redrawn rather than moved: the lattice stays
-        }
+  if (!havePrevious_) {
+    std::memcpy(previous_.data(), pixels, kFrameBufferSize);
+    havePrevious_ = true;
+    for (uint64_t& c : changes_) {
+      ++c;
+    }
+    return;
+  }
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const uint8_t* now = pixels + y * kScreenWidth;
+    uint8_t* before = previous_.data() + y * kScreenWidth;
+    int step = lastStep_[y];
+    bool moved = MovedBy(now, before, step);
+    if (!moved) {
+      step = 0;
+      while (step <= kLargestStep && !(moved = MovedBy(now, before, step))) {
+        ++step;
       }
-      lastStep_[y] = step;
-      offset_[y] += step;
+      if (step > kLargestStep) {
+        step = 0;  // redrawn rather than moved: the lattice stays
+      }
+    }
+    lastStep_[y] = step;
+    offset_[y] += step;
+    // Most rows stand still, unchanged: only the others are kept anew.
+    const bool same = moved && step == 0 &&
+                      std::memcmp(now + kComparedWidth, before + kComparedWidth,
+                                  static_cast<size_t>(kScreenWidth - kComparedWidth)) == 0;
+    if (!same) {
+      std::memcpy(before, now, kScreenWidth);
+      ++changes_[y];
     }
   }
-  std::memcpy(previous_.data(), pixels, kFrameBufferSize);
-  havePrevious_ = true;
 }

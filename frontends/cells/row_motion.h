@@ -24,10 +24,15 @@ class RowMotion {
 
   // Pixels row y has moved left since the reset.
   int64_t Offset(int y) const { return offset_[y]; }
+  // How many of the pictures taken row y was not the same in as in the one
+  // before (every row, in the first after a reset): where this and the
+  // offset are as they were, so is the row.
+  uint64_t Changes(int y) const { return changes_[y]; }
 
  private:
   std::array<uint8_t, kFrameBufferSize> previous_{};
   bool havePrevious_ = false;
   std::array<int64_t, kScreenHeight> offset_{};
   std::array<int, kScreenHeight> lastStep_{};
+  std::array<uint64_t, kScreenHeight> changes_{};
 };
