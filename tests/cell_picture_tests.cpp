@@ -213,7 +213,7 @@ TEST_P(CellPicture, WhatTheTerminalShowsIsTheFrameSampledAtTheCells) {
   int checked = 0;
   pc.SetRetraceObserver([&](const Screen& screen) {
     std::string bytes;
-    motion.Update(screen.pixels);
+    motion.Update(screen.pixels, screen.rowStores);
     if (screen.retrace % everyNth != 0) {
       return;
     }
@@ -370,4 +370,26 @@ TEST(CellSampler, SamplesAnewARowRedrawnInPlaceBetweenPictures) {
   for (int c = 0; c < layout.width; ++c) {
     ASSERT_EQ(cells[c], (Cell{9, 5})) << "cell " << c;
   }
+}
+
+using RowMotionOfTheAdvert = MachineTest;
+
+TEST_F(RowMotionOfTheAdvert, FindsTheSameStepsByTheMachinesStoresAsByLooking) {
+  RowMotion byStores, byLooking;
+  int retraces = 0;
+  pc.SetRetraceObserver([&](const Screen& screen) {
+    ++retraces;
+    byStores.Update(screen.pixels, screen.rowStores);
+    byLooking.Update(screen.pixels);
+    for (int y = 0; y < kScreenHeight; ++y) {
+      ASSERT_EQ(byStores.Offset(y), byLooking.Offset(y))
+          << "retrace " << screen.retrace << ", row " << y;
+      ASSERT_EQ(byStores.Changes(y), byLooking.Changes(y))
+          << "retrace " << screen.retrace << ", row " << y;
+    }
+  });
+  StartAdvert();
+  PressKeyAtColumnStep(pc, 400);
+  ScrollUntilKey();
+  EXPECT_GT(retraces, 400);
 }

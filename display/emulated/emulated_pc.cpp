@@ -114,6 +114,7 @@ uint8_t EmulatedPc::FarLoad(uint16_t segment, uint16_t offset) const {
 void EmulatedPc::SetVideoMode(uint8_t mode) {
   mode_ = mode;
   graphicsMemory_.fill(0);
+  StoredEverywhere();
   text::ClearPage(textMemory_.data());
   cursor_ = text::Cursor{};
   dac_.LoadPalette(mode == kTextMode ? text::Mode03DefaultPalette() : rom_.defaultPalette);
@@ -188,15 +189,27 @@ void EmulatedPc::ShowRetrace(uint64_t retrace, vga::Dots time) {
   ++retracesShown_;
   if (retraceObserver_) {
     retraceObserver_(Screen{retrace, time, mode_, graphicsMemory_.data(), &dac_.Palette(),
-                            textMemory_.data(), cursor_, rom_.font});
+                            textMemory_.data(), cursor_, rom_.font, rowStores_.data()});
   }
 }
 
 Screen EmulatedPc::CurrentScreen() {
   const uint64_t last = nextRetrace_ > 0 ? nextRetrace_ - 1 : 0;
-  return Screen{
-      last,    clock_.Now(), mode_, graphicsMemory_.data(), &dac_.Palette(), textMemory_.data(),
-      cursor_, rom_.font};
+  return Screen{last,
+                clock_.Now(),
+                mode_,
+                graphicsMemory_.data(),
+                &dac_.Palette(),
+                textMemory_.data(),
+                cursor_,
+                rom_.font,
+                rowStores_.data()};
+}
+
+void EmulatedPc::StoredEverywhere() {
+  for (uint64_t& stores : rowStores_) {
+    ++stores;
+  }
 }
 
 void EmulatedPc::SetRetraceObserver(std::function<void(const Screen&)> observer) {

@@ -34,6 +34,10 @@ struct Screen {
   const uint8_t* textPage = nullptr;  // text::kPageBytes bytes at B800h
   text::Cursor cursor{};
   const uint8_t* font = nullptr;  // the character set text mode shows, as GlyphTable
+  // For each of the kScreenHeight rows of `pixels`, how many stores it
+  // has taken: a row whose count is as it was is as it was. nullptr where
+  // not known.
+  const uint64_t* rowStores = nullptr;
 };
 
 // One port access by the program, for tests that check how it was made.
@@ -66,7 +70,18 @@ class EmulatedPc {
   void DisableInterrupts();
   void EnableInterrupts();
   uint8_t FarLoad(uint16_t segment, uint16_t offset) const;
-  std::array<uint8_t, 0x10000>& GraphicsMemory() { return graphicsMemory_; }
+  // Anything may be written through this: every row counts as stored to.
+  std::array<uint8_t, 0x10000>& GraphicsMemory() {
+    StoredEverywhere();
+    return graphicsMemory_;
+  }
+  void StoreGraphicsByte(uint16_t offset, uint8_t value) {
+    graphicsMemory_[offset] = value;
+    if (offset < kFrameBufferSize) {
+      ++rowStores_[offset / kScreenWidth];
+    }
+  }
+  uint8_t LoadGraphicsByte(uint16_t offset) const { return graphicsMemory_[offset]; }
 
   // Video BIOS, keyboard BIOS, DOS.
   void SetVideoMode(uint8_t mode);
@@ -112,13 +127,15 @@ class EmulatedPc {
   void AdvanceTo(vga::Dots target);
   void ShowRetrace(uint64_t retrace, vga::Dots time);
   void DeliverHeldKeys();
+  void StoredEverywhere();
 
   Clock& clock_;
   PcRom rom_;
   VgaDac dac_;
   KeyboardBios keyboard_;
-  std::array<uint8_t, 0x10000> graphicsMemory_{};  // segment A000h
-  std::array<uint8_t, 0x8000> textMemory_{};       // segment B800h
+  std::array<uint8_t, 0x10000> graphicsMemory_{};    // segment A000h
+  std::array<uint8_t, 0x8000> textMemory_{};         // segment B800h
+  std::array<uint64_t, kScreenHeight> rowStores_{};  // as Screen::rowStores
   uint8_t mode_ = kTextMode;
   text::Cursor cursor_{};
   bool consoleShowsOutput_ = false;

@@ -48,22 +48,23 @@ void EnableInterrupts() {
 }
 
 void FrameStoreByte(uint16_t offset, uint8_t value) {
-  Machine().GraphicsMemory()[offset] = value;
+  Machine().StoreGraphicsByte(offset, value);
 }
 
 uint8_t FrameLoadByte(uint16_t offset) {
-  return Machine().GraphicsMemory()[offset];
+  return Machine().LoadGraphicsByte(offset);
 }
 
 void FrameStoreWord(uint16_t offset, uint16_t value) {
-  auto& memory = Machine().GraphicsMemory();
-  memory[offset] = static_cast<uint8_t>(value & 0xFF);
-  memory[static_cast<uint16_t>(offset + 1)] = static_cast<uint8_t>(value >> 8);
+  EmulatedPc& pc = Machine();
+  pc.StoreGraphicsByte(offset, static_cast<uint8_t>(value & 0xFF));
+  pc.StoreGraphicsByte(static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
 }
 
 uint16_t FrameLoadWord(uint16_t offset) {
-  const auto& memory = Machine().GraphicsMemory();
-  return static_cast<uint16_t>(memory[offset] | memory[static_cast<uint16_t>(offset + 1)] << 8);
+  const EmulatedPc& pc = Machine();
+  return static_cast<uint16_t>(pc.LoadGraphicsByte(offset) |
+                               pc.LoadGraphicsByte(static_cast<uint16_t>(offset + 1)) << 8);
 }
 
 uint8_t FarLoadByte(uint16_t segment, uint16_t offset) {

@@ -50,7 +50,7 @@ class TerminalShell final : public LiveShell {
     }
     // Every retrace, shown or skipped: a row's motion is found from one
     // picture to the next.
-    motion_.Update(screen.pixels);
+    motion_.Update(screen.pixels, screen.rowStores);
     NoteStop();
     const auto deadline = TerminalNow() + kPictureBudget;
     if (!HandOverKeys(pc) || !ShowNewest(screen, deadline)) {

@@ -1,5 +1,6 @@
 #include "frontends/cells/row_motion.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -21,16 +22,28 @@ void RowMotion::Reset() {
   lastStep_.fill(0);
 }
 
-void RowMotion::Update(const uint8_t* pixels) {
+void RowMotion::Update(const uint8_t* pixels, const uint64_t* rowStores) {
+  const bool storesKnown = storesKnown_ && rowStores != nullptr;
+  storesKnown_ = rowStores != nullptr;
   if (!havePrevious_) {
     std::memcpy(previous_.data(), pixels, kFrameBufferSize);
     havePrevious_ = true;
     for (uint64_t& c : changes_) {
       ++c;
     }
-    return;
+  } else {
+    FindSteps(pixels, storesKnown ? rowStores : nullptr);
   }
+  if (rowStores != nullptr) {
+    std::copy_n(rowStores, kScreenHeight, lastStores_.begin());
+  }
+}
+
+void RowMotion::FindSteps(const uint8_t* pixels, const uint64_t* rowStores) {
   for (int y = 0; y < kScreenHeight; ++y) {
+    if (rowStores != nullptr && lastStep_[y] == 0 && rowStores[y] == lastStores_[y]) {
+      continue;  // it stood, and still does: nothing stored into it
+    }
     const uint8_t* now = pixels + y * kScreenWidth;
     uint8_t* before = previous_.data() + y * kScreenWidth;
     int step = lastStep_[y];
