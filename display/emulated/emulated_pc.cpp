@@ -189,7 +189,7 @@ void EmulatedPc::ShowRetrace(uint64_t retrace, vga::Dots time) {
   ++retracesShown_;
   if (retraceObserver_) {
     retraceObserver_(Screen{retrace, time, mode_, graphicsMemory_.data(), &dac_.Palette(),
-                            textMemory_.data(), cursor_, rom_.font, rowStores_.data()});
+                            textMemory_.data(), cursor_, rom_.font, RowStores()});
   }
 }
 
@@ -207,9 +207,15 @@ Screen EmulatedPc::CurrentScreen() {
 }
 
 void EmulatedPc::StoredEverywhere() {
-  for (uint64_t& stores : rowStores_) {
-    ++stores;
+  rowStored_.fill(1);
+}
+
+const uint64_t* EmulatedPc::RowStores() {
+  for (size_t y = 0; y < rowStores_.size(); ++y) {
+    rowStores_[y] += rowStored_[y];
   }
+  rowStored_.fill(0);
+  return rowStores_.data();
 }
 
 void EmulatedPc::SetRetraceObserver(std::function<void(const Screen&)> observer) {

@@ -77,9 +77,8 @@ class EmulatedPc {
   }
   void StoreGraphicsByte(uint16_t offset, uint8_t value) {
     graphicsMemory_[offset] = value;
-    if (offset < kFrameBufferSize) {
-      ++rowStores_[offset / kScreenWidth];
-    }
+    // A flag, not the count: a store depends on no store before it.
+    rowStored_[offset / kScreenWidth] = 1;
   }
   uint8_t LoadGraphicsByte(uint16_t offset) const { return graphicsMemory_[offset]; }
 
@@ -128,6 +127,8 @@ class EmulatedPc {
   void ShowRetrace(uint64_t retrace, vga::Dots time);
   void DeliverHeldKeys();
   void StoredEverywhere();
+  // The rows stored to since, counted.
+  const uint64_t* RowStores();
 
   Clock& clock_;
   PcRom rom_;
@@ -136,6 +137,8 @@ class EmulatedPc {
   std::array<uint8_t, 0x10000> graphicsMemory_{};    // segment A000h
   std::array<uint8_t, 0x8000> textMemory_{};         // segment B800h
   std::array<uint64_t, kScreenHeight> rowStores_{};  // as Screen::rowStores
+  // Each row of the segment stored to since RowStores, past the picture too.
+  std::array<uint8_t, 0x10000 / kScreenWidth + 1> rowStored_{};
   uint8_t mode_ = kTextMode;
   text::Cursor cursor_{};
   bool consoleShowsOutput_ = false;
