@@ -207,14 +207,23 @@ Screen EmulatedPc::CurrentScreen() {
 }
 
 void EmulatedPc::StoredEverywhere() {
-  rowStored_.fill(1);
+  blockStored_.fill(1);
 }
 
 const uint64_t* EmulatedPc::RowStores() {
+  // A row counts as stored to where any block it touches was: now and then
+  // a row more than was, never one less.
   for (size_t y = 0; y < rowStores_.size(); ++y) {
-    rowStores_[y] += rowStored_[y];
+    const size_t first = y * kScreenWidth >> kStoreBlockBits;
+    const size_t last = ((y + 1) * kScreenWidth - 1) >> kStoreBlockBits;
+    for (size_t b = first; b <= last; ++b) {
+      if (blockStored_[b] != 0) {
+        ++rowStores_[y];
+        break;
+      }
+    }
   }
-  rowStored_.fill(0);
+  blockStored_.fill(0);
   return rowStores_.data();
 }
 

@@ -77,10 +77,23 @@ class EmulatedPc {
   }
   void StoreGraphicsByte(uint16_t offset, uint8_t value) {
     graphicsMemory_[offset] = value;
-    // A flag, not the count: a store depends on no store before it.
-    rowStored_[offset / kScreenWidth] = 1;
+    // A flag for its 256 bytes, not a count for its row: a store costs one
+    // shift more, and depends on no store before it.
+    blockStored_[offset >> kStoreBlockBits] = 1;
   }
   uint8_t LoadGraphicsByte(uint16_t offset) const { return graphicsMemory_[offset]; }
+  // Little-endian, the offset wrapping within the segment as on the PC.
+  void StoreGraphicsWord(uint16_t offset, uint16_t value) {
+    const uint16_t next = static_cast<uint16_t>(offset + 1);
+    graphicsMemory_[offset] = static_cast<uint8_t>(value & 0xFF);
+    graphicsMemory_[next] = static_cast<uint8_t>(value >> 8);
+    blockStored_[offset >> kStoreBlockBits] = 1;
+    blockStored_[next >> kStoreBlockBits] = 1;
+  }
+  uint16_t LoadGraphicsWord(uint16_t offset) const {
+    return static_cast<uint16_t>(graphicsMemory_[offset] |
+                                 graphicsMemory_[static_cast<uint16_t>(offset + 1)] << 8);
+  }
 
   // Video BIOS, keyboard BIOS, DOS.
   void SetVideoMode(uint8_t mode);
@@ -137,8 +150,9 @@ class EmulatedPc {
   std::array<uint8_t, 0x10000> graphicsMemory_{};    // segment A000h
   std::array<uint8_t, 0x8000> textMemory_{};         // segment B800h
   std::array<uint64_t, kScreenHeight> rowStores_{};  // as Screen::rowStores
-  // Each row of the segment stored to since RowStores, past the picture too.
-  std::array<uint8_t, 0x10000 / kScreenWidth + 1> rowStored_{};
+  // Each block of the segment stored to since RowStores.
+  static constexpr int kStoreBlockBits = 8;
+  std::array<uint8_t, (0x10000 >> kStoreBlockBits)> blockStored_{};
   uint8_t mode_ = kTextMode;
   text::Cursor cursor_{};
   bool consoleShowsOutput_ = false;

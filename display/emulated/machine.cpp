@@ -56,15 +56,11 @@ uint8_t FrameLoadByte(uint16_t offset) {
 }
 
 void FrameStoreWord(uint16_t offset, uint16_t value) {
-  EmulatedPc& pc = Machine();
-  pc.StoreGraphicsByte(offset, static_cast<uint8_t>(value & 0xFF));
-  pc.StoreGraphicsByte(static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
+  Machine().StoreGraphicsWord(offset, value);
 }
 
 uint16_t FrameLoadWord(uint16_t offset) {
-  const EmulatedPc& pc = Machine();
-  return static_cast<uint16_t>(pc.LoadGraphicsByte(offset) |
-                               pc.LoadGraphicsByte(static_cast<uint16_t>(offset + 1)) << 8);
+  return Machine().LoadGraphicsWord(offset);
 }
 
 uint8_t FarLoadByte(uint16_t segment, uint16_t offset) {
