@@ -211,11 +211,12 @@ void EmulatedPc::StoredEverywhere() {
 }
 
 const uint64_t* EmulatedPc::RowStores() {
-  // A row counts as stored to where any block it touches was: now and then
-  // a row more than was, never one less.
+  // A row counts as stored to where any block it touches was, or the one
+  // before it: now and then a row more than was, never one less.
   for (size_t y = 0; y < rowStores_.size(); ++y) {
-    const size_t first = y * kScreenWidth >> kStoreBlockBits;
-    const size_t last = ((y + 1) * kScreenWidth - 1) >> kStoreBlockBits;
+    const size_t start = y * kScreenWidth;
+    const size_t first = (start == 0 ? 0 : start - 1) >> kStoreBlockBits;
+    const size_t last = (start + kScreenWidth - 1) >> kStoreBlockBits;
     for (size_t b = first; b <= last; ++b) {
       if (blockStored_[b] != 0) {
         ++rowStores_[y];

@@ -12,8 +12,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <functional>
 
@@ -75,22 +77,29 @@ class EmulatedPc {
     StoredEverywhere();
     return graphicsMemory_;
   }
+  // Each store flags its block (blockStored_); a word's second byte may be
+  // the next block's first, which a block's flag covers too.
   void StoreGraphicsByte(uint16_t offset, uint8_t value) {
     graphicsMemory_[offset] = value;
-    // A flag for its 256 bytes, not a count for its row: a store costs one
-    // shift more, and depends on no store before it.
     blockStored_[offset >> kStoreBlockBits] = 1;
   }
   uint8_t LoadGraphicsByte(uint16_t offset) const { return graphicsMemory_[offset]; }
   // Little-endian, the offset wrapping within the segment as on the PC.
   void StoreGraphicsWord(uint16_t offset, uint16_t value) {
-    const uint16_t next = static_cast<uint16_t>(offset + 1);
-    graphicsMemory_[offset] = static_cast<uint8_t>(value & 0xFF);
-    graphicsMemory_[next] = static_cast<uint8_t>(value >> 8);
-    blockStored_[offset >> kStoreBlockBits] = 1;
-    blockStored_[next >> kStoreBlockBits] = 1;
+    if (std::endian::native == std::endian::little && offset != kLastOffset) {
+      std::memcpy(&graphicsMemory_[offset], &value, sizeof value);
+      blockStored_[offset >> kStoreBlockBits] = 1;
+      return;
+    }
+    StoreGraphicsByte(offset, static_cast<uint8_t>(value & 0xFF));
+    StoreGraphicsByte(static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
   }
   uint16_t LoadGraphicsWord(uint16_t offset) const {
+    if (std::endian::native == std::endian::little && offset != kLastOffset) {
+      uint16_t value;
+      std::memcpy(&value, &graphicsMemory_[offset], sizeof value);
+      return value;
+    }
     return static_cast<uint16_t>(graphicsMemory_[offset] |
                                  graphicsMemory_[static_cast<uint16_t>(offset + 1)] << 8);
   }
@@ -150,8 +159,10 @@ class EmulatedPc {
   std::array<uint8_t, 0x10000> graphicsMemory_{};    // segment A000h
   std::array<uint8_t, 0x8000> textMemory_{};         // segment B800h
   std::array<uint64_t, kScreenHeight> rowStores_{};  // as Screen::rowStores
-  // Each block of the segment stored to since RowStores.
+  // Each block of the segment stored to since RowStores, or the byte
+  // just past it by a word's store.
   static constexpr int kStoreBlockBits = 8;
+  static constexpr uint16_t kLastOffset = 0xFFFF;
   std::array<uint8_t, (0x10000 >> kStoreBlockBits)> blockStored_{};
   uint8_t mode_ = kTextMode;
   text::Cursor cursor_{};
