@@ -12,9 +12,9 @@
 
 #include "advert/advert.h"
 #include "display/emulated/vga_dac.h"
-#include "frontends/steps/column_steps.h"
 #include "frontends/cells/cell_picture.h"
 #include "frontends/cells/terminal_colors.h"
+#include "frontends/steps/column_steps.h"
 #include "machine_fixture.h"
 
 namespace {
@@ -176,6 +176,9 @@ struct Picturing {
   int pixelRows;
   bool erasesInBackground = true;
   bool paletteInOneSequence = false;
+  // A picture every this many retraces, as for a terminal that takes no
+  // more: the rows that changed in between must be sampled anew.
+  int everyNth = 1;
 };
 
 class CellPicture : public MachineTest, public ::testing::WithParamInterface<Picturing> {};
@@ -187,6 +190,7 @@ TEST_P(CellPicture, WhatTheTerminalShowsIsTheFrameSampledAtTheCells) {
   const int pixelRows = GetParam().pixelRows;
   const bool erases = GetParam().erasesInBackground;
   const bool oneSequence = GetParam().paletteInOneSequence;
+  const uint64_t everyNth = static_cast<uint64_t>(GetParam().everyNth);
   const int columns = 100, rows = 40;  // 100 x 38 cells, centred, black above and below
   const CellLayout layout = LayOutPicture(columns, rows, CellShape{1, 2, pixelRows});
   CellEncoder encoder(mode, true, erases, oneSequence);
@@ -209,7 +213,10 @@ TEST_P(CellPicture, WhatTheTerminalShowsIsTheFrameSampledAtTheCells) {
   int checked = 0;
   pc.SetRetraceObserver([&](const Screen& screen) {
     std::string bytes;
-    motion.Update(screen.pixels);
+    motion.Update(screen.pixels, screen.rowStores);
+    if (screen.retrace % everyNth != 0) {
+      return;
+    }
     sampler.Sample(screen, layout, mode, motion, cells);
     encoder.Encode(cells, *screen.palette, bytes);
     terminal.Play(bytes);
@@ -218,7 +225,8 @@ TEST_P(CellPicture, WhatTheTerminalShowsIsTheFrameSampledAtTheCells) {
           << "a byte outside ASCII, which not every character set has";
     }
     // Every few retraces through the fade-in and the scrolling, compare.
-    if (screen.retrace % 37 != 5 || screen.mode != kGraphicsMode) {
+    const uint64_t checkEvery = std::max<uint64_t>(37 / everyNth, 5);
+    if (screen.retrace / everyNth % checkEvery != 5 % checkEvery || screen.mode != kGraphicsMode) {
       return;
     }
     ++checked;
@@ -274,14 +282,15 @@ TEST_P(CellPicture, WhatTheTerminalShowsIsTheFrameSampledAtTheCells) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryColoring, CellPicture,
-    ::testing::Values(Picturing{"Palette", ColorMode::kPalette, 2},
-                      Picturing{"Direct", ColorMode::kDirect, 2},
-                      Picturing{"Cube256", ColorMode::kCube256, 2},
-                      Picturing{"Basic16", ColorMode::kBasic16, 2},
-                      Picturing{"PaletteInSpaces", ColorMode::kPalette, 1},
-                      Picturing{"DirectInSpaces", ColorMode::kDirect, 1},
-                      Picturing{"Cube256ErasingInDefaultColours", ColorMode::kCube256, 2, false},
-                      Picturing{"PaletteInOneSequence", ColorMode::kPalette, 2, true, true}),
+    ::testing::Values(
+        Picturing{"Palette", ColorMode::kPalette, 2}, Picturing{"Direct", ColorMode::kDirect, 2},
+        Picturing{"Cube256", ColorMode::kCube256, 2}, Picturing{"Basic16", ColorMode::kBasic16, 2},
+        Picturing{"PaletteInSpaces", ColorMode::kPalette, 1},
+        Picturing{"DirectInSpaces", ColorMode::kDirect, 1},
+        Picturing{"Cube256ErasingInDefaultColours", ColorMode::kCube256, 2, false},
+        Picturing{"PaletteInOneSequence", ColorMode::kPalette, 2, true, true},
+        Picturing{"PaletteEveryThirdRetrace", ColorMode::kPalette, 2, true, false, 3},
+        Picturing{"DirectEverySeventhRetrace", ColorMode::kDirect, 2, true, false, 7}),
     [](const auto& info) { return info.param.name; });
 
 TEST(CellEncoder, SendsOnlyWhatChanged) {
@@ -338,4 +347,49 @@ TEST(RowMotion, FindsEachRowsStepAndRowsThatStandKeepTheFixedLattice) {
   for (int c = 0; c < layout.width; ++c) {
     EXPECT_EQ(cells[c].top, frame[layout.sourceY[0] * kScreenWidth + layout.sourceX[c]]) << c;
   }
+}
+
+TEST(CellSampler, SamplesAnewARowRedrawnInPlaceBetweenPictures) {
+  std::vector<uint8_t> frame(kFrameBufferSize, 5);
+  const CellLayout layout = LayOutPicture(80, 25);
+  PaletteSnapshot palette{};
+  const Screen screen{0, 0, kGraphicsMode, frame.data(), &palette};
+  RowMotion motion;
+  CellSampler sampler;
+  std::vector<Cell> cells;
+  motion.Update(frame.data());
+  sampler.Sample(screen, layout, ColorMode::kPalette, motion, cells);
+  // The first cell row's top row is redrawn where it stands, in a
+  // retrace that gets no picture; the next one, unchanged, gets one.
+  const int y = layout.sourceY[0];
+  std::fill_n(frame.begin() + y * kScreenWidth, kScreenWidth, uint8_t{9});
+  motion.Update(frame.data());
+  motion.Update(frame.data());
+  EXPECT_EQ(motion.Offset(y), 0);
+  sampler.Sample(screen, layout, ColorMode::kPalette, motion, cells);
+  for (int c = 0; c < layout.width; ++c) {
+    ASSERT_EQ(cells[c], (Cell{9, 5})) << "cell " << c;
+  }
+}
+
+using RowMotionOfTheAdvert = MachineTest;
+
+TEST_F(RowMotionOfTheAdvert, FindsTheSameStepsByTheMachinesStoresAsByLooking) {
+  RowMotion byStores, byLooking;
+  int retraces = 0;
+  pc.SetRetraceObserver([&](const Screen& screen) {
+    ++retraces;
+    byStores.Update(screen.pixels, screen.rowStores);
+    byLooking.Update(screen.pixels);
+    for (int y = 0; y < kScreenHeight; ++y) {
+      ASSERT_EQ(byStores.Offset(y), byLooking.Offset(y))
+          << "retrace " << screen.retrace << ", row " << y;
+      ASSERT_EQ(byStores.Changes(y), byLooking.Changes(y))
+          << "retrace " << screen.retrace << ", row " << y;
+    }
+  });
+  StartAdvert();
+  PressKeyAtColumnStep(pc, 400);
+  ScrollUntilKey();
+  EXPECT_GT(retraces, 400);
 }

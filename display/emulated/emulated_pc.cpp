@@ -114,6 +114,7 @@ uint8_t EmulatedPc::FarLoad(uint16_t segment, uint16_t offset) const {
 void EmulatedPc::SetVideoMode(uint8_t mode) {
   mode_ = mode;
   graphicsMemory_.fill(0);
+  StoredEverywhere();
   text::ClearPage(textMemory_.data());
   cursor_ = text::Cursor{};
   dac_.LoadPalette(mode == kTextMode ? text::Mode03DefaultPalette() : rom_.defaultPalette);
@@ -188,15 +189,43 @@ void EmulatedPc::ShowRetrace(uint64_t retrace, vga::Dots time) {
   ++retracesShown_;
   if (retraceObserver_) {
     retraceObserver_(Screen{retrace, time, mode_, graphicsMemory_.data(), &dac_.Palette(),
-                            textMemory_.data(), cursor_, rom_.font});
+                            textMemory_.data(), cursor_, rom_.font, RowStores()});
   }
 }
 
 Screen EmulatedPc::CurrentScreen() {
   const uint64_t last = nextRetrace_ > 0 ? nextRetrace_ - 1 : 0;
-  return Screen{
-      last,    clock_.Now(), mode_, graphicsMemory_.data(), &dac_.Palette(), textMemory_.data(),
-      cursor_, rom_.font};
+  return Screen{last,
+                clock_.Now(),
+                mode_,
+                graphicsMemory_.data(),
+                &dac_.Palette(),
+                textMemory_.data(),
+                cursor_,
+                rom_.font,
+                rowStores_.data()};
+}
+
+void EmulatedPc::StoredEverywhere() {
+  blockStored_.fill(1);
+}
+
+const uint64_t* EmulatedPc::RowStores() {
+  // A row counts as stored to where any block it touches was, or the one
+  // before it: now and then a row more than was, never one less.
+  for (size_t y = 0; y < rowStores_.size(); ++y) {
+    const size_t start = y * kScreenWidth;
+    const size_t first = (start == 0 ? 0 : start - 1) >> kStoreBlockBits;
+    const size_t last = (start + kScreenWidth - 1) >> kStoreBlockBits;
+    for (size_t b = first; b <= last; ++b) {
+      if (blockStored_[b] != 0) {
+        ++rowStores_[y];
+        break;
+      }
+    }
+  }
+  blockStored_.fill(0);
+  return rowStores_.data();
 }
 
 void EmulatedPc::SetRetraceObserver(std::function<void(const Screen&)> observer) {

@@ -12,8 +12,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <functional>
 
@@ -34,6 +36,10 @@ struct Screen {
   const uint8_t* textPage = nullptr;  // text::kPageBytes bytes at B800h
   text::Cursor cursor{};
   const uint8_t* font = nullptr;  // the character set text mode shows, as GlyphTable
+  // For each of the kScreenHeight rows of `pixels`, how many stores it
+  // has taken: a row whose count is as it was is as it was. nullptr where
+  // not known.
+  const uint64_t* rowStores = nullptr;
 };
 
 // One port access by the program, for tests that check how it was made.
@@ -66,7 +72,37 @@ class EmulatedPc {
   void DisableInterrupts();
   void EnableInterrupts();
   uint8_t FarLoad(uint16_t segment, uint16_t offset) const;
-  std::array<uint8_t, 0x10000>& GraphicsMemory() { return graphicsMemory_; }
+  // Anything may be written through this: every row counts as stored to.
+  std::array<uint8_t, 0x10000>& GraphicsMemory() {
+    StoredEverywhere();
+    return graphicsMemory_;
+  }
+  // Each store flags its block (blockStored_); a word's second byte may be
+  // the next block's first, which a block's flag covers too.
+  void StoreGraphicsByte(uint16_t offset, uint8_t value) {
+    graphicsMemory_[offset] = value;
+    blockStored_[offset >> kStoreBlockBits] = 1;
+  }
+  uint8_t LoadGraphicsByte(uint16_t offset) const { return graphicsMemory_[offset]; }
+  // Little-endian, the offset wrapping within the segment as on the PC.
+  void StoreGraphicsWord(uint16_t offset, uint16_t value) {
+    if (std::endian::native == std::endian::little && offset != kLastOffset) {
+      std::memcpy(&graphicsMemory_[offset], &value, sizeof value);
+      blockStored_[offset >> kStoreBlockBits] = 1;
+      return;
+    }
+    StoreGraphicsByte(offset, static_cast<uint8_t>(value & 0xFF));
+    StoreGraphicsByte(static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
+  }
+  uint16_t LoadGraphicsWord(uint16_t offset) const {
+    if (std::endian::native == std::endian::little && offset != kLastOffset) {
+      uint16_t value;
+      std::memcpy(&value, &graphicsMemory_[offset], sizeof value);
+      return value;
+    }
+    return static_cast<uint16_t>(graphicsMemory_[offset] |
+                                 graphicsMemory_[static_cast<uint16_t>(offset + 1)] << 8);
+  }
 
   // Video BIOS, keyboard BIOS, DOS.
   void SetVideoMode(uint8_t mode);
@@ -112,13 +148,22 @@ class EmulatedPc {
   void AdvanceTo(vga::Dots target);
   void ShowRetrace(uint64_t retrace, vga::Dots time);
   void DeliverHeldKeys();
+  void StoredEverywhere();
+  // The rows stored to since, counted.
+  const uint64_t* RowStores();
 
   Clock& clock_;
   PcRom rom_;
   VgaDac dac_;
   KeyboardBios keyboard_;
-  std::array<uint8_t, 0x10000> graphicsMemory_{};  // segment A000h
-  std::array<uint8_t, 0x8000> textMemory_{};       // segment B800h
+  std::array<uint8_t, 0x10000> graphicsMemory_{};    // segment A000h
+  std::array<uint8_t, 0x8000> textMemory_{};         // segment B800h
+  std::array<uint64_t, kScreenHeight> rowStores_{};  // as Screen::rowStores
+  // Each block of the segment stored to since RowStores, or the byte
+  // just past it by a word's store.
+  static constexpr int kStoreBlockBits = 8;
+  static constexpr uint16_t kLastOffset = 0xFFFF;
+  std::array<uint8_t, (0x10000 >> kStoreBlockBits)> blockStored_{};
   uint8_t mode_ = kTextMode;
   text::Cursor cursor_{};
   bool consoleShowsOutput_ = false;

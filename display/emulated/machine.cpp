@@ -48,22 +48,19 @@ void EnableInterrupts() {
 }
 
 void FrameStoreByte(uint16_t offset, uint8_t value) {
-  Machine().GraphicsMemory()[offset] = value;
+  Machine().StoreGraphicsByte(offset, value);
 }
 
 uint8_t FrameLoadByte(uint16_t offset) {
-  return Machine().GraphicsMemory()[offset];
+  return Machine().LoadGraphicsByte(offset);
 }
 
 void FrameStoreWord(uint16_t offset, uint16_t value) {
-  auto& memory = Machine().GraphicsMemory();
-  memory[offset] = static_cast<uint8_t>(value & 0xFF);
-  memory[static_cast<uint16_t>(offset + 1)] = static_cast<uint8_t>(value >> 8);
+  Machine().StoreGraphicsWord(offset, value);
 }
 
 uint16_t FrameLoadWord(uint16_t offset) {
-  const auto& memory = Machine().GraphicsMemory();
-  return static_cast<uint16_t>(memory[offset] | memory[static_cast<uint16_t>(offset + 1)] << 8);
+  return Machine().LoadGraphicsWord(offset);
 }
 
 uint8_t FarLoadByte(uint16_t segment, uint16_t offset) {

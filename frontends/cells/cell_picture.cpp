@@ -85,27 +85,26 @@ void CellSampler::Sample(const Screen& screen, const CellLayout& layout, ColorMo
   // once a sample.
   uint32_t shown[kPaletteEntries];
   for (int e = 0; e < kPaletteEntries; ++e) {
-    const uint32_t rgb = Rgb(screen.palette->entry[e]);
     switch (mode) {
       case ColorMode::kPalette:
         shown[e] = static_cast<uint32_t>(e);
         break;
       case ColorMode::kDirect:
-        shown[e] = rgb;
+        shown[e] = Rgb(screen.palette->entry[e]);
         break;
       case ColorMode::kCube256:
-        shown[e] = NearestCubeColor(rgb);
+        shown[e] = NearestCubeColor(Rgb(screen.palette->entry[e]));
         break;
       case ColorMode::kBasic16:
-        shown[e] = NearestBasicColor(rgb);
+        shown[e] = NearestBasicColor(Rgb(screen.palette->entry[e]));
         break;
     }
   }
   const auto color = [&](uint8_t index) -> uint32_t { return shown[index]; };
+  // The motion has seen every picture, this one too: it knows which rows
+  // are as they were.
   auto unchanged = [&](int y) {
-    return sameGround && lastOffset_[y] == motion.Offset(y) &&
-           std::memcmp(lastPixels_.data() + y * kScreenWidth, screen.pixels + y * kScreenWidth,
-                       kScreenWidth) == 0;
+    return sameGround && lastOffset_[y] == motion.Offset(y) && lastChanges_[y] == motion.Changes(y);
   };
   Cell* cell = cells.data();
   for (int row = 0; row < layout.height; ++row, cell += width) {
@@ -129,10 +128,10 @@ void CellSampler::Sample(const Screen& screen, const CellLayout& layout, ColorMo
       cell[column] = Cell{color(top[topX]), color(bottom[bottomX])};
     }
   }
-  std::memcpy(lastPixels_.data(), screen.pixels, kFrameBufferSize);
   std::memcpy(&lastPalette_, screen.palette, sizeof lastPalette_);
   for (int y = 0; y < kScreenHeight; ++y) {
     lastOffset_[y] = motion.Offset(y);
+    lastChanges_[y] = motion.Changes(y);
   }
   lastWidth_ = layout.width;
   lastSourceY_ = layout.sourceY;
@@ -367,6 +366,12 @@ void CellEncoder::Encode(const std::vector<Cell>& cells, const PaletteSnapshot& 
     const size_t base = static_cast<size_t>(row) * layout_.width;
     if (anyShown_ && erasesInBackground_) {
       ShiftRowIfCheaper(row, cells.data() + base, out);
+    }
+    // Most rows are as shown, the cells' colours changing only in the
+    // palette: those are passed over whole.
+    if (anyShown_ && std::memcmp(cells.data() + base, shown_.data() + base,
+                                 sizeof(Cell) * static_cast<size_t>(layout_.width)) == 0) {
+      continue;
     }
     for (int column = 0; column < layout_.width; ++column) {
       const Cell& cell = cells[base + column];

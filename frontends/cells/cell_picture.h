@@ -44,6 +44,8 @@ struct Cell {
 // its phase following the row); text mode shows as black.
 // `cells` is the last call's result, or anything at the first call or
 // after a new layout: rows that have not changed are left as they are.
+// `motion` has taken every picture up to this one, this one too, as
+// between calls: what it saw change is what is sampled again.
 class CellSampler {
  public:
   void Sample(const Screen& screen, const CellLayout& layout, ColorMode mode,
@@ -53,9 +55,9 @@ class CellSampler {
   std::vector<int> lattice_;  // x of lattice point j, for two frame widths; by width
   // What the last call sampled from.
   bool haveLast_ = false;
-  std::array<uint8_t, kFrameBufferSize> lastPixels_{};
   PaletteSnapshot lastPalette_{};
   std::array<int64_t, kScreenHeight> lastOffset_{};
+  std::array<uint64_t, kScreenHeight> lastChanges_{};
   int lastWidth_ = 0;
   std::vector<uint16_t> lastSourceY_;
   ColorMode lastMode_ = ColorMode::kPalette;

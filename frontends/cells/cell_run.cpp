@@ -50,7 +50,7 @@ class TerminalShell final : public LiveShell {
     }
     // Every retrace, shown or skipped: a row's motion is found from one
     // picture to the next.
-    motion_.Update(screen.pixels);
+    motion_.Update(screen.pixels, screen.rowStores);
     NoteStop();
     const auto deadline = TerminalNow() + kPictureBudget;
     if (!HandOverKeys(pc) || !ShowNewest(screen, deadline)) {
@@ -115,7 +115,7 @@ class TerminalShell final : public LiveShell {
     if (terminal_.TakeResized()) {
       redrawWanted_ = true;
     }
-    if (!Send(deadline)) {
+    if (!Send(deadline, true)) {
       return false;
     }
     if (!pacer_.Ready(TerminalNow())) {
@@ -127,19 +127,25 @@ class TerminalShell final : public LiveShell {
     }
     sampler_.Sample(screen, layout_, mode_, motion_, cells_);
     encoder_.Encode(cells_, *screen.palette, pacer_.NewPicture());
-    return Send(deadline);
+    return Send(deadline, false);
   }
 
   // Sends what the pacer lets go until `deadline`, waiting meanwhile for
   // the terminal to take it and to answer, so that where it keeps up a
-  // picture goes whole in one retrace. False when the terminal is gone.
-  bool Send(TerminalInput::Moment deadline) {
+  // picture goes whole in one retrace. Once the whole picture is on its
+  // way, the answer to its question is waited for only with
+  // `awaitLastAnswer` (before the next picture): the next retrace's keys
+  // bring it in, and a wait now would only wake the run once more for each
+  // picture. False when the terminal is gone.
+  bool Send(TerminalInput::Moment deadline, bool awaitLastAnswer) {
     for (;;) {
       const TerminalInput::Moment now = TerminalNow();
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
       const std::string_view bytes = pacer_.Sendable(now);
       if (bytes.empty()) {
-        if (!pacer_.AnswerDue() || left <= 0 || !terminal_.WaitForInput(static_cast<int>(left))) {
+        const bool awaited = awaitLastAnswer || pacer_.RestAfterAnswer();
+        if (!pacer_.AnswerDue() || !awaited || left <= 0 ||
+            !terminal_.WaitForInput(static_cast<int>(left))) {
           return true;
         }
         if (!ReadInput()) {

@@ -64,6 +64,8 @@ class PicturePacer {
   // The answer to the question came.
   void Answered(Moment now);
   bool AnswerDue() const { return answerDue_; }
+  // Whether some of the picture waits for the answer due, to go after it.
+  bool RestAfterAnswer() const { return cut_ < picture_.size(); }
 
   // A stop signal came (told at `now`, the first telling counts).
   void StopCame(Moment now);

@@ -126,6 +126,9 @@ bool TelnetLink::Flush() {
 }
 
 void TelnetLink::NoteTaken(Clock::time_point now) {
+  if (queueKnown_ && had_ == static_cast<int64_t>(written_)) {
+    return;  // the caller has had all that was written: nothing to ask the kernel
+  }
   int queued = 0;
   if (!queueKnown_ || ioctl(kToCaller, SIOCOUTQ, &queued) != 0 || queued < 0) {
     queueKnown_ = false;
@@ -251,10 +254,7 @@ long TelnetLink::ReadSome(uint8_t* bytes, size_t capacity) {
   // who stopped taking the last is found out here too.
   Flush();
   if (keys_.empty()) {
-    pollfd p{kFromCaller, POLLIN, 0};
-    if (poll(&p, 1, 0) > 0) {
-      Receive();
-    }
+    Receive();  // a read that finds nothing costs no more than asking first
   }
   if (keys_.empty()) {
     return end_ == CallerEnd::kStayed ? 0 : -1;
