@@ -193,7 +193,9 @@ class Caller:
     seconds) cuts each answer to the questions at the start, or each to a
     picture's question, after its escape by a pause that long; `bytewise`
     sends every answer, the client's and the terminal's, a byte at a time,
-    each in a segment of its own. With
+    each in a segment of its own. `reads_per_second` makes it a caller
+    whose line carries that many bytes a second (a modem, or a bridge to
+    one): it reads no faster. With
     `stays` the caller keeps its side open once the advert has closed its
     own. With `dual_stack` the advert's end listens on IPv6 and IPv4 at
     once, as systemd's ListenStream=23 does, and the caller comes on IPv4.
@@ -203,7 +205,8 @@ class Caller:
     def __init__(self, advert, telnet=True, term=b"XTERM-256COLOR", size=(80, 24), binary=True,
                  attributes=VT220, column=2, version=None, cell=None, noise=b"", split=None,
                  bytewise=False, receive_buffer=None, pair=False, stays=False, inetd=False,
-                 dual_stack=False, args=()):
+                 dual_stack=False, reads_per_second=None, args=()):
+        self.reads_per_second = reads_per_second
         self.telnet, self.term, self.size, self.binary = telnet, term, size, binary
         self.stays = stays
         self.mute = False  # answers nothing more
@@ -301,15 +304,30 @@ class Caller:
                 self.outbox.task_done()
 
     def read_all(self):
+        allowed, last = 0.0, time.monotonic()
         while True:
             if not self.reading.is_set():
                 time.sleep(0.01)
                 continue
+            size = 1 << 16
+            if self.reads_per_second:
+                # What the line carried since the last read, at most a
+                # tenth of a second's: an idle line saves nothing up.
+                now = time.monotonic()
+                allowed = min(allowed + (now - last) * self.reads_per_second,
+                              max(1.0, self.reads_per_second / 10))
+                last = now
+                if allowed < 1:
+                    time.sleep(0.01)
+                    continue
+                size = int(allowed)
             try:
                 ready = select.select([self.sock], [], [], 0.05)[0]
                 if not ready:
                     continue
-                chunk = self.sock.recv(1 << 16)
+                chunk = self.sock.recv(size)
+                if self.reads_per_second:
+                    allowed -= len(chunk)
             except (OSError, ValueError) as e:  # reset, or closed by the row
                 self.reset = isinstance(e, ConnectionResetError)
                 chunk = b""
@@ -1078,6 +1096,39 @@ def random_bytes(phase):
     return body
 
 
+# A caller whose line carries a modem's bytes a second, in xterm (whose
+# palette the pictures change): how long it watches before its key, and
+# what the key's closing lines may take beyond their own time at that rate.
+SLOW_WATCHES = 15
+SLOW_KEY_TO_LINES = 2
+XTERM_VERSION = b"\033P>|XTerm(379)\033\\"
+
+
+def reads_slowly(rate):
+    """A caller whose line carries `rate` bytes a second, its receive
+    buffer small as a modem bridge's: it gets fewer pictures, and a key,
+    once the pictures go at its pace, gets the closing lines within 2 s
+    and the lines' own time at that rate, the connection closed."""
+    def body(c):
+        c.wait_for(UPPER_HALF_UTF8)  # after the questions at the start, at that rate too
+        time.sleep(SLOW_WATCHES)
+        questions = c.cursor_questions
+        c.send(b"x")
+        pressed = time.monotonic()
+        own = len(LEAVE + CLOSING_UTF8) / rate
+        c.wait_for(CLOSING_UTF8, HANG / 2)
+        took = time.monotonic() - pressed
+        check(took <= SLOW_KEY_TO_LINES + own,
+              "at %d B/s the closing lines came %.2f s after the key (%d questions before it), "
+              "not within %.2f s" % (rate, took, questions, SLOW_KEY_TO_LINES + own))
+        if os.environ.get("TELNET_TESTS_LOG"):
+            print("  %d B/s: key to closing lines %.2f s" % (rate, took))
+        c.closed_cleanly()
+        c.ended(FAREWELL_LIMIT + MARGIN, "ended by a key", pressed)
+        closing_lines(c, CLOSING_UTF8)
+    return body
+
+
 def fault_table(advert):
     row = lambda body, **kw: caller_row(advert, body, **kw)  # noqa: E731
     rows = [
@@ -1139,6 +1190,11 @@ def fault_table(advert):
             attributes=None if phase == "during the questions" else VT220)))
     rows.append(("resets the connection during the picture",
                  row(hangs_up("during the picture", reset=True))))
+    for rate in (300, 1200, 2400):
+        rows.append(("reads at %d B/s: the closing lines within 2 s of the key and their own "
+                     "time" % rate,
+                     row(reads_slowly(rate), reads_per_second=rate, receive_buffer=SMALL_WINDOW,
+                         version=XTERM_VERSION)))
     return rows
 
 
