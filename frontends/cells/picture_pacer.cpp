@@ -63,6 +63,7 @@ std::string& PicturePacer::NewPicture() {
 void PicturePacer::CutSlice() {
   const size_t end = asks_ || carried_ ? SliceEnd(picture_, cut_, limit_) : picture_.size();
   slice_.assign(picture_, cut_, end - cut_);
+  sliceFull_ = end < picture_.size();
   if (asks_) {
     slice_ += kQuestion;
   }
@@ -173,6 +174,11 @@ void PicturePacer::Answered(Moment now, Moment roundTrip) {
     const int64_t carrying = std::max(line - lateness_.count(), std::max<int64_t>(line / 8, 1));
     rate_ = static_cast<double>(bytes) / static_cast<double>(carrying);
     answeredEnd_ = questionEnd_;
+    if (!sliceFull_) {
+      // The picture's end, not the line, made this slice short: the line
+      // carries at least as much, and its slices stay as large.
+      rate_ = std::max(rate_, answeredRate_);
+    }
   }
   answeredRate_ = rate_;
   limit_ = SliceFor(rate_);
@@ -181,8 +187,12 @@ void PicturePacer::Answered(Moment now, Moment roundTrip) {
 void PicturePacer::LearnLateness(uint64_t bytes, int64_t took) {
   // Two answers to slices of clearly different sizes: the time the line
   // takes a byte is the slope between them, the lateness what is left.
+  // The one compared with stays until one clearly apart from it comes.
   const bool apart = bytes >= 2 * lastBytes_ || lastBytes_ >= 2 * bytes;
-  if (lastBytes_ > 0 && apart) {
+  if (lastBytes_ > 0 && !apart) {
+    return;
+  }
+  if (lastBytes_ > 0) {
     const bool larger = bytes > lastBytes_;
     const double bigBytes = static_cast<double>(larger ? bytes : lastBytes_);
     const double smallBytes = static_cast<double>(larger ? lastBytes_ : bytes);

@@ -132,6 +132,7 @@ class PicturePacer {
   size_t cut_ = 0;        // the picture up to here is in slices already
   std::string slice_;     // the slice on its way, with its question
   size_t sliceSent_ = 0;  // how much of it went
+  bool sliceFull_ = false;  // it ended where the limit did, not the picture
   size_t limit_ = kFirstSlice;
   bool measured_ = false;  // limit_ is the line's, from an answer or the queue
   bool answerDue_ = false;
@@ -152,7 +153,7 @@ class PicturePacer {
   double rate_ = 0;            // the line's bytes a microsecond, 0 if unknown
   double answeredRate_ = 0;    // ... as the answers show it
   Moment lateness_{0};         // what an answer takes whatever the bytes
-  uint64_t lastBytes_ = 0;     // the last answer's bytes ...
+  uint64_t lastBytes_ = 0;     // an earlier answer's bytes ...
   int64_t lastTook_ = 0;       // ... and its time
   uint64_t drained_ = 0;       // bytes had while the queue held some ...
   Moment drainTime_{0};        // ... over this time
