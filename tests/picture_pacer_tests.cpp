@@ -209,8 +209,8 @@ namespace {
 
 // A connection whose queue the link tells (LinkCarriage): the terminal
 // reads `bytesPerSecond`, its machine having taken up to `window` bytes
-// ahead of it (out of the queue, where the link no longer sees them), and answers each question it reads
-// `lateness` after (or never).
+// ahead of it (out of the queue, where the link no longer sees them), and answers each question it
+// reads `lateness` after (or never).
 struct CarriedLine {
   CarriedLine(double perSecond, size_t ahead, Moment late, bool answering)
       : bytesPerSecond(perSecond), window(ahead), lateness(late), answers(answering) {}

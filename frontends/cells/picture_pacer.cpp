@@ -97,8 +97,8 @@ size_t PicturePacer::Room() const {
 }
 
 size_t PicturePacer::SliceFor(double bytesPerMicrosecond) const {
-  return std::max(Smallest(),
-                  static_cast<size_t>(bytesPerMicrosecond * static_cast<double>(kSliceTime.count())));
+  return std::max(Smallest(), static_cast<size_t>(bytesPerMicrosecond *
+                                                  static_cast<double>(kSliceTime.count())));
 }
 
 void PicturePacer::Carried(const LinkCarriage& carriage, Moment now) {

@@ -129,9 +129,9 @@ class PicturePacer {
 
   bool asks_;
   std::string picture_;
-  size_t cut_ = 0;        // the picture up to here is in slices already
-  std::string slice_;     // the slice on its way, with its question
-  size_t sliceSent_ = 0;  // how much of it went
+  size_t cut_ = 0;          // the picture up to here is in slices already
+  std::string slice_;       // the slice on its way, with its question
+  size_t sliceSent_ = 0;    // how much of it went
   bool sliceFull_ = false;  // it ended where the limit did, not the picture
   size_t limit_ = kFirstSlice;
   bool measured_ = false;  // limit_ is the line's, from an answer or the queue
@@ -146,7 +146,7 @@ class PicturePacer {
   bool carried_ = false;
   LinkCarriage last_{};
   Moment lastLook_{0};
-  size_t queued_ = 0;         // given to the link, not yet had by its far end
+  size_t queued_ = 0;          // given to the link, not yet had by its far end
   bool questionGone_ = false;  // the question went since the link last told
   uint64_t questionEnd_ = 0;   // where in what the link was given it ends
   uint64_t answeredEnd_ = 0;   // ... and where the last answered one did
