@@ -204,3 +204,168 @@ TEST(PicturePacer, ATerminalThatNeverAnswersIsAskedNoMore) {
   EXPECT_EQ(bytes, Picture(10));
   EXPECT_FALSE(pacer.Sent(bytes.size(), PicturePacer::kAnswerPatience));
 }
+
+namespace {
+
+// A connection whose queue the link tells (LinkCarriage): the terminal
+// reads `bytesPerSecond`, its machine having taken up to `window` bytes
+// ahead of it (out of the queue, where the link no longer sees them), and answers each question it
+// reads `lateness` after (or never).
+struct CarriedLine {
+  CarriedLine(double perSecond, size_t ahead, Moment late, bool answering)
+      : bytesPerSecond(perSecond), window(ahead), lateness(late), answers(answering) {}
+  double bytesPerSecond;
+  size_t window;
+  Moment lateness;
+  bool answers;
+
+  std::string sent;
+  std::vector<size_t> questionsEnd;
+  size_t read = 0;  // by the terminal
+  double reading = 0;
+  size_t questionsRead = 0;
+  std::vector<Moment> answersDue;
+  size_t mostAhead = 0;  // sent, not yet read by the terminal, once steady
+
+  LinkCarriage Carriage() const {
+    return {sent.size(), std::min<uint64_t>(sent.size(), read + window)};
+  }
+  void Take(std::string_view bytes, bool endsInQuestion) {
+    sent += bytes;
+    if (endsInQuestion) {
+      questionsEnd.push_back(sent.size());
+    }
+  }
+  // A millisecond of reading; how many answers arrived.
+  int Carry(Moment now) {
+    reading = std::min(static_cast<double>(sent.size()), reading + bytesPerSecond / 1000);
+    read = static_cast<size_t>(reading);
+    for (; questionsRead < questionsEnd.size() && read >= questionsEnd[questionsRead];
+         ++questionsRead) {
+      if (answers) {
+        answersDue.push_back(now + lateness);
+      }
+    }
+    int arrived = 0;
+    while (!answersDue.empty() && answersDue.front() <= now) {
+      answersDue.erase(answersDue.begin());
+      ++arrived;
+    }
+    return arrived;
+  }
+};
+
+struct CarriedRun {
+  int pictures = 0;
+};
+
+// As RunThrough, the link telling its queue before each Sendable, after
+// `start` bytes of questions at the start have gone ahead of the pictures.
+CarriedRun RunCarried(CarriedLine& line, PicturePacer& pacer, size_t start, int seconds,
+                      Moment steadyFrom) {
+  CarriedRun run;
+  const std::string picture = Picture(200);
+  line.Take(std::string(start, 'q'), false);
+  for (Moment now{0}; now < std::chrono::seconds(seconds); now += milliseconds(1)) {
+    for (int n = line.Carry(now); n > 0; --n) {
+      pacer.Answered(now);
+    }
+    pacer.Carried(line.Carriage(), now);
+    if (pacer.Ready(now)) {
+      pacer.NewPicture() = picture;
+      ++run.pictures;
+    }
+    const std::string bytes(pacer.Sendable(now));
+    line.Take(bytes, pacer.Sent(bytes.size(), now));
+    if (now >= steadyFrom) {
+      line.mostAhead = std::max(line.mostAhead, line.sent.size() - line.read);
+    }
+  }
+  return run;
+}
+
+// At any rate, once the line is measured, little more than a quarter
+// second of its bytes is on the way to the terminal, wherever it waits:
+// a key's closing lines wait for no more. The questions at the start
+// (the palette's, kilobytes) go ahead of the first slice, and however long
+// the line takes to carry them the terminal is still taken to answer.
+TEST(PicturePacer, ACarriedLineHoldsAQuarterSecondOfItsBytesAtAnyRate) {
+  struct Case {
+    double bytesPerSecond;
+    size_t window;  // what the far end's machine takes ahead of its terminal
+  };
+  const Case cases[] = {{300, 4096}, {1200, 4096}, {2400, 65536}, {7000, 4096}, {100000, 65536}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.bytesPerSecond)) + " B/s, window " +
+                 std::to_string(c.window));
+    CarriedLine line{c.bytesPerSecond, c.window, Moment{0}, true};
+    PicturePacer pacer(true);
+    const CarriedRun run = RunCarried(line, pacer, 3500, 40, std::chrono::seconds(25));
+    EXPECT_TRUE(pacer.Asks()) << "taken for a terminal that never answers";
+    EXPECT_GT(run.pictures, 0);
+    // A quarter second, a sequence that may not be cut and the question.
+    const size_t most =
+        std::max<size_t>(PicturePacer::kSmallestCarriedSlice, c.bytesPerSecond / 4) + 64;
+    EXPECT_LE(line.mostAhead, most);
+  }
+}
+
+// Where the terminal answers nothing, the queue alone holds the pictures
+// back: what waits there is what the line drains in a quarter second.
+TEST(PicturePacer, ACarriedLineToATerminalThatNeverAnswersIsHeldByItsQueue) {
+  for (double rate : {1200.0, 7000.0, 100000.0}) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(rate)) + " B/s");
+    CarriedLine line{rate, 0, Moment{0}, false};
+    PicturePacer pacer(true);
+    const CarriedRun run = RunCarried(line, pacer, 0, 30, std::chrono::seconds(15));
+    EXPECT_FALSE(pacer.Asks());
+    EXPECT_GT(run.pictures, 0);
+    const size_t most = std::max<size_t>(PicturePacer::kSmallestCarriedSlice, rate / 4) + 64;
+    EXPECT_LE(line.mostAhead, most * 5 / 4) << "the drain is measured from a queue that waits";
+  }
+}
+
+// Answers that come late whatever the slice (a long way, a slow answering
+// terminal) on a fast line: the slices do not shrink towards the smallest,
+// and soon a picture goes whole for each late answer.
+TEST(PicturePacer, LateAnswersOnAFastCarriedLineKeepTheSlicesLarge) {
+  constexpr int kSeconds = 30;
+  for (int late : {300, 1200}) {
+    SCOPED_TRACE(std::to_string(late) + " ms late");
+    CarriedLine line{1e7, 1 << 20, milliseconds(late), true};
+    PicturePacer pacer(true);
+    const CarriedRun run = RunCarried(line, pacer, 0, kSeconds, Moment{0});
+    EXPECT_GE(run.pictures, kSeconds * 1000 / late * 3 / 4);
+  }
+}
+
+// What the queue holds decides when the next bytes may go: before the line
+// is measured, no more than the first slice waits there.
+TEST(PicturePacer, WhatMayGoIsWhatTheQueueHasRoomFor) {
+  struct Case {
+    const char* name;
+    uint64_t queued;
+    size_t most;  // of what may go now, less at most a sequence
+    bool ready;
+  };
+  const size_t first = PicturePacer::kFirstCarriedSlice;
+  const size_t sequence = Picture(1).size();
+  const Case cases[] = {
+      {"an empty queue", 0, first, true},
+      {"some queued", 600, first - 600, true},
+      {"a first slice's worth queued", first, 0, false},
+      {"more queued", 3 * first, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PicturePacer pacer(true);
+    pacer.Carried({c.queued, 0}, Moment{0});
+    EXPECT_EQ(pacer.Ready(Moment{0}), c.ready);
+    pacer.NewPicture() = Picture(5000);
+    const size_t sendable = pacer.Sendable(Moment{0}).size();
+    EXPECT_LE(sendable, c.most);
+    EXPECT_GE(sendable + sequence, c.most);
+  }
+}
+
+}  // namespace

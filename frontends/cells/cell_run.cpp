@@ -141,6 +141,7 @@ class TerminalShell final : public LiveShell {
     for (;;) {
       const TerminalInput::Moment now = TerminalNow();
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+      NoteCarried(now);
       const std::string_view bytes = pacer_.Sendable(now);
       if (bytes.empty()) {
         const bool awaited = awaitLastAnswer || pacer_.RestAfterAnswer();
@@ -171,6 +172,18 @@ class TerminalShell final : public LiveShell {
     }
   }
 
+  // How far the link's bytes have gone, where it tells: the pacer holds
+  // back what would wait in its queue.
+  void NoteCarried(TerminalInput::Moment now) {
+    LinkCarriage carriage;
+    if (terminal_.Carried(carriage)) {
+      pacer_.Carried(carriage, now);
+      if (pacer_.AnswerDue()) {
+        input_.AwaitAnswers(pacer_.AnswerDeadline());
+      }
+    }
+  }
+
   // The question at a slice's end went at `now`: its answer is awaited as
   // long as the pacer waits for it, and kept apart from keys meanwhile.
   void Asked(TerminalInput::Moment now) {
@@ -196,7 +209,7 @@ class TerminalShell final : public LiveShell {
       bool last = false;
       if (reply.kind == TerminalReplyKind::kCursorPosition) {
         last = pacer_.AnswerDue();
-        pacer_.Answered(now);
+        pacer_.Answered(now, last ? terminal_.RoundTrip() : TerminalInput::Moment{0});
         terminal_.AnswerDue(pacer_.AnswerDue());
       } else if (reply.kind == TerminalReplyKind::kDeviceAttributes) {
         pacer_.StartAsking();  // it answers after all, only late

@@ -24,6 +24,14 @@ inline TerminalInput::Moment TerminalNow() {
       std::chrono::steady_clock::now().time_since_epoch());
 }
 
+// What a link can tell of how far its bytes have gone (a socket's queue):
+// all it was given for the terminal, and how much of that its far end has
+// had.
+struct LinkCarriage {
+  uint64_t given = 0;
+  uint64_t had = 0;
+};
+
 class TerminalLink {
  public:
   virtual ~TerminalLink() = default;
@@ -43,6 +51,13 @@ class TerminalLink {
   virtual bool WaitForInput(int timeoutMs) = 0;
   // Reads what is waiting, without waiting; -1 when the terminal is gone.
   virtual long ReadSome(uint8_t* bytes, size_t capacity) = 0;
+
+  // Where the link can tell it, how far what it was given has gone; false
+  // where it cannot (a pty keeps no count of what its terminal read).
+  virtual bool Carried(LinkCarriage&) { return false; }
+  // The connection's round trip as the link knows it, 0 where it does not:
+  // an answer's lateness that is no time of the terminal's line.
+  virtual std::chrono::microseconds RoundTrip() { return {}; }
 
   // The size in cells, 0 x 0 if unknown.
   virtual void Size(int& columns, int& rows) = 0;

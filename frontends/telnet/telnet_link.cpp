@@ -29,6 +29,10 @@ constexpr size_t kPiece = 4096;
 // While this much waits for a caller who does not take it, nothing more
 // is read from it: its negotiation would only pile up answers.
 constexpr size_t kMostWaiting = 65536;
+// The most the kernel keeps for the caller (it doubles what it is told):
+// room for a quarter second of the fastest caller's pictures, and little
+// enough that a slow caller's queue never holds minutes of them.
+constexpr int kSendBuffer = 32768;
 // Ctrl-C, which the caller's Interrupt Process stands for.
 constexpr char kInterruptKey = '\x03';
 // The network virtual terminal's screen, for a caller that tells no size.
@@ -60,6 +64,8 @@ bool TelnetLink::Open(std::string& error) {
   // socket has nothing to hold back: failing there is as good.
   const int on = 1;
   setsockopt(kToCaller, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  // Bounded, or the kernel lets it grow to megabytes for a slow caller.
+  setsockopt(kToCaller, SOL_SOCKET, SO_SNDBUF, &kSendBuffer, sizeof kSendBuffer);
   lastTaken_ = Clock::now();
   return true;
 }
@@ -278,6 +284,25 @@ bool TelnetLink::TakeResized() {
   const bool was = resized_;
   resized_ = false;
   return was;
+}
+
+bool TelnetLink::Carried(LinkCarriage& carriage) {
+  NoteTaken(Clock::now());
+  if (!queueKnown_) {
+    return false;
+  }
+  carriage.given = written_ + (waiting_.size() - waitingFrom_);
+  carriage.had = static_cast<uint64_t>(std::max<int64_t>(had_, 0));
+  return true;
+}
+
+std::chrono::microseconds TelnetLink::RoundTrip() {
+  tcp_info info{};
+  socklen_t length = sizeof info;
+  if (getsockopt(kToCaller, IPPROTO_TCP, TCP_INFO, &info, &length) != 0) {
+    return {};
+  }
+  return std::chrono::microseconds(info.tcpi_rtt);
 }
 
 void TelnetLink::Leave() {

@@ -13,7 +13,10 @@
 // socket's output queue tells what it has not), not what the kernel took
 // from the advert: for a caller who reads nothing, the kernel lets a
 // connection's buffer grow to megabytes, which at the pictures' pace takes
-// minutes to fill.
+// minutes to fill. The run is told it too (Carried), and sends no more
+// while a quarter second's bytes wait there; the connection's send buffer
+// is bounded besides, so that what goes around the pictures (the closing
+// lines, the protocol's answers) never waits behind more than that.
 
 #pragma once
 
@@ -68,6 +71,8 @@ class TelnetLink final : public TerminalLink {
   void Size(int& columns, int& rows) override;
   void CellPixels(int& width, int& height) override;
   bool TakeResized() override;
+  bool Carried(LinkCarriage& carriage) override;
+  std::chrono::microseconds RoundTrip() override;
   bool TakeResumed() override { return false; }
   void AnswerDue(bool) override {}
   void PaletteWillChange(const std::string& back) override { paletteBack_ = back; }

@@ -180,7 +180,9 @@ class Caller:
     seconds) cuts each answer to the questions at the start, or each to a
     picture's question, after its escape by a pause that long; `bytewise`
     sends every answer, the client's and the terminal's, a byte at a time,
-    each in a segment of its own. With
+    each in a segment of its own. `reads_per_second` makes it a caller
+    whose line carries that many bytes a second (a modem, or a bridge to
+    one): it reads no faster. With
     `stays` the caller keeps its side open once the advert has closed its
     own. With `dual_stack` the advert's end listens on IPv6 and IPv4 at
     once, as systemd's ListenStream=23 does, and the caller comes on IPv4.
@@ -190,7 +192,8 @@ class Caller:
     def __init__(self, advert, telnet=True, term=b"XTERM-256COLOR", size=(80, 24), binary=True,
                  attributes=VT220, column=2, version=None, cell=None, noise=b"", split=None,
                  bytewise=False, receive_buffer=None, pair=False, stays=False, inetd=False,
-                 dual_stack=False, args=(), half_block=None):
+                 dual_stack=False, args=(), half_block=None, reads_per_second=None):
+        self.reads_per_second = reads_per_second
         self.telnet, self.term, self.size, self.binary = telnet, term, size, binary
         self.stays = stays
         self.mute = False  # answers nothing more
@@ -289,15 +292,30 @@ class Caller:
                 self.outbox.task_done()
 
     def read_all(self):
+        allowed, last = 0.0, time.monotonic()
         while True:
             if not self.reading.is_set():
                 time.sleep(0.01)
                 continue
+            size = 1 << 16
+            if self.reads_per_second:
+                # What the line carried since the last read, at most a
+                # tenth of a second's: an idle line saves nothing up.
+                now = time.monotonic()
+                allowed = min(allowed + (now - last) * self.reads_per_second,
+                              max(1.0, self.reads_per_second / 10))
+                last = now
+                if allowed < 1:
+                    time.sleep(0.01)
+                    continue
+                size = int(allowed)
             try:
                 ready = select.select([self.sock], [], [], 0.05)[0]
                 if not ready:
                     continue
-                chunk = self.sock.recv(1 << 16)
+                chunk = self.sock.recv(size)
+                if self.reads_per_second:
+                    allowed -= len(chunk)
             except (OSError, ValueError) as e:  # reset, or closed by the row
                 self.reset = isinstance(e, ConnectionResetError)
                 chunk = b""
@@ -375,8 +393,11 @@ class Caller:
             self.cursor_questions += 1
             if self.cursor_questions == 1 and self.column is not None:
                 self.reply(b"\033[1;%dR" % self.column, "start")
-            elif self.cursor_questions == 2 and self.half_block is not None:
-                self.reply(b"\033[1;%dR" % self.half_block, "start")
+            elif self.cursor_questions == 2 and (self.half_block is not None or (
+                    self.attributes is not None and HALF_BLOCK_QUESTION in self.stream.data)):
+                # The start's half block question, answered as a terminal
+                # that draws it one cell wide does unless told otherwise.
+                self.reply(b"\033[1;%dR" % (self.half_block or 2), "start")
             elif self.cursor_questions > 1 and self.attributes is not None:
                 self.reply(b"\033[1;1R", "pictures")
 

@@ -14,7 +14,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from harness import CLOSING_BYTES, CLOSING_UTF8, check, run_table, wait_until  # noqa: E402
-from caller import (ANSWER_LIMIT, ANSWER_PATIENCE, ASKS_ATTRIBUTES, CLEAR, DO, DONT,  # noqa: E402
+from caller import (HANG, ANSWER_LIMIT, ANSWER_PATIENCE, ASKS_ATTRIBUTES, CLEAR, DO, DONT,  # noqa: E402
                     FAREWELL_LIMIT, IAC, LEAVE, MARGIN, NAWS, NOP, SB, SE,
                     SETTLE_LIMIT, SMALL_WINDOW, STALL_LIMIT, TTYPE, UPPER_HALF_UTF8,
                     VT220, WILL, WONT, caller_row, closing_lines, command_bytes,
@@ -337,6 +337,39 @@ def random_bytes(phase):
     return body
 
 
+# A caller whose line carries a modem's bytes a second, in xterm (whose
+# palette the pictures change): how long it watches before its key, and
+# what the key's closing lines may take beyond their own time at that rate.
+SLOW_WATCHES = 15
+SLOW_KEY_TO_LINES = 2
+XTERM_VERSION = b"\033P>|XTerm(379)\033\\"
+
+
+def reads_slowly(rate):
+    """A caller whose line carries `rate` bytes a second, its receive
+    buffer small as a modem bridge's: it gets fewer pictures, and a key,
+    once the pictures go at its pace, gets the closing lines within 2 s
+    and the lines' own time at that rate, the connection closed."""
+    def body(c):
+        c.wait_for(UPPER_HALF_UTF8)  # after the questions at the start, at that rate too
+        time.sleep(SLOW_WATCHES)
+        questions = c.cursor_questions
+        c.send(b"x")
+        pressed = time.monotonic()
+        own = len(LEAVE + CLOSING_UTF8) / rate
+        c.wait_for(CLOSING_UTF8, HANG / 2)
+        took = time.monotonic() - pressed
+        check(took <= SLOW_KEY_TO_LINES + own,
+              "at %d B/s the closing lines came %.2f s after the key (%d questions before it), "
+              "not within %.2f s" % (rate, took, questions, SLOW_KEY_TO_LINES + own))
+        if os.environ.get("TELNET_TESTS_LOG"):
+            print("  %d B/s: key to closing lines %.2f s" % (rate, took))
+        c.closed_cleanly()
+        c.ended(FAREWELL_LIMIT + MARGIN, "ended by a key", pressed)
+        closing_lines(c, CLOSING_UTF8)
+    return body
+
+
 def fault_table(advert):
     row = lambda body, **kw: caller_row(advert, body, **kw)  # noqa: E731
     rows = [
@@ -398,6 +431,11 @@ def fault_table(advert):
             attributes=None if phase == "during the questions" else VT220)))
     rows.append(("resets the connection during the picture",
                  row(hangs_up("during the picture", reset=True))))
+    for rate in (300, 1200, 2400):
+        rows.append(("reads at %d B/s: the closing lines within 2 s of the key and their own "
+                     "time" % rate,
+                     row(reads_slowly(rate), reads_per_second=rate, receive_buffer=SMALL_WINDOW,
+                         version=XTERM_VERSION)))
     return rows
 
 
