@@ -2,7 +2,7 @@
 // bottom halves each a colour, and the bytes that bring a terminal from
 // the picture it shows to the next one.
 //
-// Two ways of colouring, chosen per terminal:
+// Four ways of colouring, chosen per terminal:
 // - palette: cells carry the VGA's palette indices, and the terminal's own
 //   256-entry palette is redefined (OSC 4) to the DAC's colours, entry by
 //   entry as they change, so the palette rotation costs a few hundred bytes

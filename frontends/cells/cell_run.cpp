@@ -21,24 +21,32 @@ constexpr int kAnswerPollMs = 20;
 
 // The terminal's part of the live run: each retrace, the newest picture
 // to the terminal as fast as it takes it, and its keys to the machine.
+// How the picture goes to this terminal, as the start found it out.
+struct ShellSettings {
+  ColorMode mode;
+  CellShape shape;
+  bool synchronizedOutput;  // it takes a picture as one update
+  // Each picture waits for the terminal's word that it has had the last
+  // (the terminal answered at the start; a late answer turns it on too).
+  bool asks;
+  bool codePage437;  // the half blocks as the PC's own characters
+};
+
 class TerminalShell final : public LiveShell {
  public:
   // `input` has taken the answers at the start, and `typed` is what keys
-  // came meanwhile. With `asks`, each picture waits for the terminal's
-  // word that it has had the last (the terminal answered at the start; a
-  // late answer turns it on too).
+  // came meanwhile.
   TerminalShell(TerminalLink& terminal, TerminalInput& input, const std::string& typed,
-                ColorMode mode, bool synchronizedOutput, bool asks, CellShape shape,
-                const TerminalIdentity& identity, bool codePage437)
+                const ShellSettings& settings, const TerminalIdentity& identity)
       : terminal_(terminal),
         input_(input),
         typed_(typed),
-        pacer_(asks),
-        mode_(mode),
-        shape_(shape),
-        encoder_(mode, synchronizedOutput, ErasesInBackground(identity),
+        pacer_(settings.asks),
+        mode_(settings.mode),
+        shape_(settings.shape),
+        encoder_(settings.mode, settings.synchronizedOutput, ErasesInBackground(identity),
                  TakesPaletteInOneSequence(identity)) {
-    if (codePage437) {
+    if (settings.codePage437) {
       encoder_.UseCodePage437();
     }
     LayOut();
@@ -295,8 +303,9 @@ ColorMode RunAdvertInCells(TerminalLink& link, TerminalInput& input, const std::
   // byte, one cell.)
   const bool halfBlocks = settings.halfBlocks && (settings.codePage437 || !answers.halfBlockWide);
   const CellShape shape = ShapeOfCells(answers.cellWidth, answers.cellHeight, halfBlocks);
-  TerminalShell shell(link, input, keys, mode, answers.synchronizedOutput, answers.answered, shape,
-                      settings.identity, settings.codePage437);
+  const ShellSettings shellSettings{mode, shape, answers.synchronizedOutput, answers.answered,
+                                    settings.codePage437};
+  TerminalShell shell(link, input, keys, shellSettings, settings.identity);
   RunLive(shell);
   return mode;
 }

@@ -59,10 +59,10 @@ class TelnetLink final : public TerminalLink {
   void Close();
   CallerEnd End() const { return end_; }
 
-  // The link's part. The size is the one the caller told (NAWS), 80 x 24
-  // where it told none, a resize its telling a new one. Nothing is ever
-  // off the caller's screen, and no answer is waited for on the way out:
-  // the connection closes after it.
+  // The link's part (terminal_link.h). The terminal's size is what the
+  // caller told (NAWS), or 80 x 24 where it told none; telling a new one
+  // is a resize. Leaving restores nothing of a screen the caller keeps,
+  // and waits for no answer: the connection closes right after it.
   long WriteSome(const char* bytes, size_t count) override;
   bool WaitForRoom(int timeoutMs) override;
   void WriteWhole(const char* bytes, size_t count) override;
