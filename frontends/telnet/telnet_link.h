@@ -60,9 +60,9 @@ class TelnetLink final : public TerminalLink {
   CallerEnd End() const { return end_; }
 
   // The link's part (terminal_link.h). The terminal's size is what the
-  // caller told (NAWS), or 80 x 24 where it told none; telling a new one
-  // is a resize. Leaving restores nothing of a screen the caller keeps,
-  // and waits for no answer: the connection closes right after it.
+  // caller told (NAWS), or 80 x 24 where it told none, and a new one told
+  // is a resize, so that nothing is drawn off the caller's screen. Leaving
+  // waits for no answer: the connection closes right after it.
   long WriteSome(const char* bytes, size_t count) override;
   bool WaitForRoom(int timeoutMs) override;
   void WriteWhole(const char* bytes, size_t count) override;
