@@ -106,13 +106,14 @@ Result<MakeRequest> ReadCommandLine(const CommandLine& line) {
 }
 
 Outcome Make(const MakeRequest& request) {
-  if (request.made == Made::kWebPage && BuiltAdvertPage().empty()) {
-    return WorldFailure("this advert-make was built without the web page, so it makes no " +
-                        ShownText(request.out) + "; a .COM it does");
-  }
+  // The person's own mistake first: bad words are bad whatever is made.
   const Result<AdvertTexts> texts = ReadTextsFile(request.texts);
   if (!texts) {
     return texts.failure();
+  }
+  if (request.made == Made::kWebPage && BuiltAdvertPage().empty()) {
+    return WorldFailure("this advert-make was built without the web page, so it makes no " +
+                        ShownText(request.out) + "; a .COM it does");
   }
   const Outcome may = MayWrite(request.out, request.force);
   if (!may) {

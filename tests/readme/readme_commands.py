@@ -151,6 +151,22 @@ def of_size(name, size):
     return made
 
 
+def carries_the_page():
+    """advert-make makes a page only where its build found the web page's
+    site (the default preset's ADVERT_WEB_SITE, after the web preset)."""
+    def present():
+        cache = Path(sys.argv[2]) / "CMakeCache.txt"
+        site = ""
+        if cache.is_file():
+            for line in cache.read_text(errors="replace").splitlines():
+                if line.startswith("ADVERT_WEB_SITE:"):
+                    site = line.split("=", 1)[1]
+        if not site or not (Path(site) / "one-file.html").is_file():
+            raise Skip("this build's advert-make carries no web page (cmake --preset web first, "
+                       "then the default preset)")
+    return present
+
+
 def needs(program):
     def present():
         if not shutil.which(program):
@@ -175,7 +191,9 @@ def rows(original):
     order; a fresh row comes before every other."""
     return {
         "cmake --preset default": Run(configured, fresh=True),
-        "cmake --build --preset default -j \"$(nproc)\"": Run(lambda root, result: None),
+        "cmake --build --preset default -j \"$(nproc)\"":
+            "the build these rows use is made so; run here it would relink the programs "
+            "under the other tests wherever the tree changed since (git's version, a file)",
         "build/advert --help": Run(prints_help),
         "build/advert-record --help": Run(prints_help),
         "build/advert-record --from 400 --seconds 1.5 advert.gif":
@@ -197,7 +215,8 @@ def rows(original):
                                                                           "ADVERT.COM"))),
                 after=BOARD_TEXTS),
         "build/advert-make --texts board.toml board.html":
-            Run(marked("board.html", b"<!doctype html>"), after=BOARD_TEXTS),
+            Run(marked("board.html", b"<!doctype html>"), after=BOARD_TEXTS,
+                first=carries_the_page()),
         "build/advert --texts board.toml": "runs until a key: tests/programs runs it with "
                                            "texts files",
         "scripts/run": "installs packages and then runs until a key: "
