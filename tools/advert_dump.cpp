@@ -36,8 +36,6 @@
 
 namespace {
 
-constexpr uint64_t kMostSteps = 100'000'000;
-
 // Nothing is said where even standard error was closed.
 constexpr int kNoStandardDescriptors = 1;
 
@@ -155,7 +153,7 @@ Result<uint64_t> ReadCommandLine(const CommandLine& line, PcRom& rom) {
     return CommandLineFailure("the number of column steps is missing");
   }
   const std::string& count = line.operands[0];
-  const std::optional<uint64_t> steps = ParseWholeNumber(count, kMostSteps);
+  const std::optional<uint64_t> steps = ParseWholeNumber(count, kMostColumnSteps);
   if (!steps) {
     return CommandLineFailure("'" + ShownText(count) +
                               "' is not a number of column steps (0 to 100000000)");

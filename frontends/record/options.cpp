@@ -14,10 +14,9 @@ namespace {
 
 // The caps on the counts: past about sixteen days of the advert a count is
 // a mistake, and one that would keep the recorder busy for hours. The
-// column steps' cap is advert-dump's, and there is about one step to a
-// retrace.
+// column steps' cap is every tool's (column_steps.h), and there is about
+// one step to a retrace.
 constexpr uint64_t kMostRetraces = 100'000'000;
-constexpr uint64_t kMostColumnSteps = 100'000'000;
 constexpr uint64_t kMostSeconds = 1'000'000;
 
 // The one form every number on the command line takes: decimal digits,

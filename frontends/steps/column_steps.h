@@ -16,6 +16,11 @@
 
 constexpr uint64_t kFadeRetraces = kFadeSteps;  // the fade-in, and the fade-out
 
+// The most column steps a tool or the page is asked to run to: about
+// sixteen days of the advert. A larger count is a mistake, and one that
+// would keep the host busy for hours.
+constexpr uint64_t kMostColumnSteps = 100'000'000;
+
 // Presses Space as column step `step` asks for a key, if `allow` (when
 // given) still agrees then. Replaces the machine's key poll observer.
 void PressKeyAtColumnStep(EmulatedPc& pc, uint64_t step, std::function<bool()> allow = nullptr);

@@ -45,7 +45,6 @@
 
 namespace {
 
-constexpr uint64_t kMostSteps = 100'000'000;
 // The still picture for less motion: both bands written, the board's name
 // and first number in the upper one.
 constexpr uint64_t kStillStep = 1160;
@@ -250,7 +249,7 @@ void HoldStep(uint64_t steps) {
 }
 
 int HoldColumnStep(const char* count) {
-  const std::optional<uint64_t> steps = ParseWholeNumber(count, kMostSteps);
+  const std::optional<uint64_t> steps = ParseWholeNumber(count, kMostColumnSteps);
   if (!steps) {
     page::Refused("step= is a number of column steps, 0 to 100000000");
     return 2;
