@@ -62,8 +62,8 @@ TEST(TelnetLink, PiecesOfAPictureAreNotHeldForTheCallersAcknowledgement) {
   {
     OnStandardDescriptors standard(c.ours);
     TelnetLink link;
-    std::string error;
-    ASSERT_TRUE(link.Open(error)) << error;
+    const Outcome opened = link.Open();
+    ASSERT_TRUE(opened) << opened.failure().message;
     int noDelay = 0;
     socklen_t length = sizeof noDelay;
     ASSERT_EQ(getsockopt(1, IPPROTO_TCP, TCP_NODELAY, &noDelay, &length), 0);
@@ -79,8 +79,8 @@ TEST(TelnetLink, AConnectionThatIsNoTcpSocketOpensAsWell) {
   {
     OnStandardDescriptors standard(fds[0]);
     TelnetLink link;
-    std::string error;
-    EXPECT_TRUE(link.Open(error)) << error;
+    const Outcome opened = link.Open();
+    EXPECT_TRUE(opened) << opened.failure().message;
   }
   close(fds[0]);
   close(fds[1]);

@@ -16,14 +16,14 @@ class AnsweringTerminal final : public TerminalLink {
  public:
   explicit AnsweringTerminal(std::string answers) : answers_(std::move(answers)) {}
 
-  long WriteSome(const char*, size_t count) override { return static_cast<long>(count); }
+  Result<size_t> WriteSome(const char*, size_t count) override { return count; }
   bool WaitForRoom(int) override { return true; }
   void WriteWhole(const char*, size_t) override {}
   bool WaitForInput(int) override { return !answers_.empty(); }
-  long ReadSome(uint8_t* bytes, size_t capacity) override {
+  Result<size_t> ReadSome(uint8_t* bytes, size_t capacity) override {
     const size_t n = answers_.copy(reinterpret_cast<char*>(bytes), capacity);
     answers_.erase(0, n);
-    return static_cast<long>(n);
+    return n;
   }
   void Size(int& columns, int& rows) override { columns = rows = 0; }
   void CellPixels(int& width, int& height) override { width = height = 0; }

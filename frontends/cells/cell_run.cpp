@@ -162,13 +162,13 @@ class TerminalShell final : public LiveShell {
         }
         continue;
       }
-      const long n = terminal_.WriteSome(bytes.data(), bytes.size());
-      if (n < 0) {
+      const Result<size_t> n = terminal_.WriteSome(bytes.data(), bytes.size());
+      if (!n) {
         return false;
       }
-      if (n > 0) {
+      if (*n > 0) {
         const TerminalInput::Moment sent = TerminalNow();
-        if (pacer_.Sent(static_cast<size_t>(n), sent)) {
+        if (pacer_.Sent(*n, sent)) {
           Asked(sent);
           terminal_.AnswerDue(true);
         }
@@ -203,13 +203,13 @@ class TerminalShell final : public LiveShell {
   // False when the terminal is gone.
   bool ReadInput() {
     uint8_t input[256];
-    const long n = terminal_.ReadSome(input, sizeof input);
-    if (n < 0) {
+    const Result<size_t> n = terminal_.ReadSome(input, sizeof input);
+    if (!n) {
       return false;
     }
     const TerminalInput::Moment now = TerminalNow();
     replies_.clear();
-    input_.Feed(input, static_cast<size_t>(n), now, typed_, replies_);
+    input_.Feed(input, *n, now, typed_, replies_);
     input_.Wait(now, typed_);
     for (const TerminalReply& reply : replies_) {
       // Answers come in the order asked: the pacer's, or the device

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "frontends/keys/terminal_input.h"
+#include "frontends/process/result.h"
 
 // The moment now on the clock the terminal's input is read by.
 inline TerminalInput::Moment TerminalNow() {
@@ -27,6 +28,12 @@ inline TerminalInput::Moment TerminalNow() {
 // What a link can tell of how far its bytes have gone (a socket's queue):
 // all it was given for the terminal, and how much of that its far end has
 // had.
+// What a read or write of a link that has lost its terminal (a hang-up, a
+// closed connection) comes to.
+inline Failure TerminalGone() {
+  return WorldFailure("the terminal is gone");
+}
+
 struct LinkCarriage {
   uint64_t given = 0;
   uint64_t had = 0;
@@ -37,9 +44,9 @@ class TerminalLink {
   virtual ~TerminalLink() = default;
 
   // Writes what it can of bytes[0..count) without waiting, and nothing
-  // while the advert is off the terminal's screen; returns how many went,
-  // or -1 when the terminal is gone.
-  virtual long WriteSome(const char* bytes, size_t count) = 0;
+  // while the advert is off the terminal's screen: how many went, or
+  // TerminalGone().
+  virtual Result<size_t> WriteSome(const char* bytes, size_t count) = 0;
   // Waits at most `timeoutMs` for the terminal to have room for more;
   // false when it had none, or a signal came.
   virtual bool WaitForRoom(int timeoutMs) = 0;
@@ -49,8 +56,9 @@ class TerminalLink {
   // Waits at most `timeoutMs` for something to read; false if nothing
   // came, or a signal did.
   virtual bool WaitForInput(int timeoutMs) = 0;
-  // Reads what is waiting, without waiting; -1 when the terminal is gone.
-  virtual long ReadSome(uint8_t* bytes, size_t capacity) = 0;
+  // Reads what is waiting, without waiting: how many came, or
+  // TerminalGone().
+  virtual Result<size_t> ReadSome(uint8_t* bytes, size_t capacity) = 0;
 
   // Where the link can tell it, how far what it was given has gone; false
   // where it cannot (a pty keeps no count of what its terminal read).

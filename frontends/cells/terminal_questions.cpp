@@ -123,15 +123,15 @@ bool ReadAnswers(TerminalLink& link, TerminalInput& input, TerminalInput::Moment
       continue;
     }
     uint8_t buffer[1024];
-    const long n = link.ReadSome(buffer, sizeof buffer);
-    if (n < 0) {
+    const Result<size_t> n = link.ReadSome(buffer, sizeof buffer);
+    if (!n) {
       return false;
     }
-    if (n == 0) {
+    if (*n == 0) {
       continue;
     }
     replies.clear();
-    input.Feed(buffer, static_cast<size_t>(n), TerminalNow(), keys, replies);
+    input.Feed(buffer, *n, TerminalNow(), keys, replies);
     return true;
   }
 }

@@ -47,13 +47,11 @@ int MillisecondsUntil(std::chrono::steady_clock::time_point deadline) {
 
 }  // namespace
 
-bool TelnetLink::Open(std::string& error) {
+Outcome TelnetLink::Open() {
   for (int fd : {kFromCaller, kToCaller}) {
     const int flags = fcntl(fd, F_GETFL);
     if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) {
-      error = std::string("the caller's connection is not on standard input and output: ") +
-              std::strerror(errno);
-      return false;
+      return ErrnoFailure("the caller's connection is not on standard input and output");
     }
   }
   // Each piece goes the moment it is written. Held back for the caller's
@@ -67,7 +65,7 @@ bool TelnetLink::Open(std::string& error) {
   // Bounded, or the kernel lets it grow to megabytes for a slow caller.
   setsockopt(kToCaller, SOL_SOCKET, SO_SNDBUF, &kSendBuffer, sizeof kSendBuffer);
   lastTaken_ = Clock::now();
-  return true;
+  return Done{};
 }
 
 bool TelnetLink::Negotiate() {
@@ -195,16 +193,19 @@ bool TelnetLink::Receive() {
   return Flush();
 }
 
-long TelnetLink::WriteSome(const char* bytes, size_t count) {
+Result<size_t> TelnetLink::WriteSome(const char* bytes, size_t count) {
   if (!Flush()) {
-    return -1;
+    return TerminalGone();
   }
   if (waitingFrom_ < waiting_.size()) {
-    return 0;
+    return size_t{0};
   }
   const size_t piece = std::min(count, kPiece);
   session_.Send(std::string_view(bytes, piece), waiting_);
-  return Flush() ? static_cast<long>(piece) : -1;
+  if (!Flush()) {
+    return TerminalGone();
+  }
+  return piece;
 }
 
 bool TelnetLink::WaitForRoom(int timeoutMs) {
@@ -255,7 +256,7 @@ bool TelnetLink::WaitForInput(int timeoutMs) {
   }
 }
 
-long TelnetLink::ReadSome(uint8_t* bytes, size_t capacity) {
+Result<size_t> TelnetLink::ReadSome(uint8_t* bytes, size_t capacity) {
   // The run reads every retrace, whether or not a picture goes: a caller
   // who stopped taking the last is found out here too.
   Flush();
@@ -263,11 +264,14 @@ long TelnetLink::ReadSome(uint8_t* bytes, size_t capacity) {
     Receive();  // a read that finds nothing costs no more than asking first
   }
   if (keys_.empty()) {
-    return end_ == CallerEnd::kStayed ? 0 : -1;
+    if (end_ != CallerEnd::kStayed) {
+      return TerminalGone();
+    }
+    return size_t{0};
   }
   const size_t n = keys_.copy(reinterpret_cast<char*>(bytes), capacity);
   keys_.erase(0, n);
-  return static_cast<long>(n);
+  return n;
 }
 
 void TelnetLink::Size(int& columns, int& rows) {

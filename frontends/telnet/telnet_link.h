@@ -43,9 +43,9 @@ enum class CallerEnd { kStayed, kHungUp, kStalled };
 class TelnetLink final : public TerminalLink {
  public:
   // The connection on descriptors 0 (the caller's bytes) and 1 (to the
-  // caller), often the same socket; false, with why in `error`, when they
+  // caller), often the same socket; a failure saying why where they
   // cannot be used.
-  bool Open(std::string& error);
+  Outcome Open();
   // The opening negotiation, until it has settled (at most kSettleLimit);
   // keys typed meanwhile are kept for the run. False when the caller went.
   bool Negotiate();
@@ -63,11 +63,11 @@ class TelnetLink final : public TerminalLink {
   // caller told (NAWS), or 80 x 24 where it told none, and a new one told
   // is a resize, so that nothing is drawn off the caller's screen. Leaving
   // waits for no answer: the connection closes right after it.
-  long WriteSome(const char* bytes, size_t count) override;
+  Result<size_t> WriteSome(const char* bytes, size_t count) override;
   bool WaitForRoom(int timeoutMs) override;
   void WriteWhole(const char* bytes, size_t count) override;
   bool WaitForInput(int timeoutMs) override;
-  long ReadSome(uint8_t* bytes, size_t capacity) override;
+  Result<size_t> ReadSome(uint8_t* bytes, size_t capacity) override;
   void Size(int& columns, int& rows) override;
   void CellPixels(int& width, int& height) override;
   bool TakeResized() override;

@@ -166,10 +166,10 @@ int RunAdvertForCaller(std::optional<ColorMode> colors, bool proxyProtocol) {
   const auto start = std::chrono::steady_clock::now();
   std::string caller = ConnectionAddress();
   TelnetLink link;
-  std::string error;
-  if (!link.Open(error)) {
-    Log("%s", error.c_str());
-    return 1;
+  // The caller's edge: a failure goes to the log, not to the caller.
+  if (const Outcome opened = link.Open(); !opened) {
+    Log("%s", opened.failure().message.c_str());
+    return ExitCodeOf(opened.failure().kind);
   }
   if (proxyProtocol) {
     // The connection is the balancer's; the header names the caller.

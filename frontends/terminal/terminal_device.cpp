@@ -276,7 +276,7 @@ void TerminalDevice::Size(int& columns, int& rows) {
   rows = size.ws_row;
 }
 
-long TerminalDevice::WriteSome(const char* bytes, size_t count) {
+Result<size_t> TerminalDevice::WriteSome(const char* bytes, size_t count) {
   // A picture goes only to the screen it was drawn for. Ctrl-Z between
   // the check and the write would otherwise let the rest of a picture out
   // onto the normal screen once the shell has continued the advert, and
@@ -293,9 +293,12 @@ long TerminalDevice::WriteSome(const char* bytes, size_t count) {
     }
   }
   if (n >= 0) {
-    return n;
+    return static_cast<size_t>(n);
   }
-  return writeErrno == EAGAIN || writeErrno == EINTR ? 0 : -1;
+  if (writeErrno == EAGAIN || writeErrno == EINTR) {
+    return size_t{0};
+  }
+  return TerminalGone();
 }
 
 bool TerminalDevice::WaitForRoom(int timeoutMs) {
@@ -315,7 +318,7 @@ bool TerminalDevice::WaitForInput(int timeoutMs) {
   return poll(&p, 1, timeoutMs) > 0;
 }
 
-long TerminalDevice::ReadSome(uint8_t* bytes, size_t capacity) {
+Result<size_t> TerminalDevice::ReadSome(uint8_t* bytes, size_t capacity) {
   // Raw mode reads at least one byte, so a read waits only when nothing
   // has come: ask first. Ctrl-Z between the asking and the read would put
   // the terminal's own settings back and take what had come, and the read,
@@ -327,18 +330,18 @@ long TerminalDevice::ReadSome(uint8_t* bytes, size_t capacity) {
     SignalsHeld held({SIGTSTP});
     pollfd p{STDIN_FILENO, POLLIN, 0};
     if (poll(&p, 1, 0) <= 0) {
-      return 0;
+      return size_t{0};
     }
     n = read(STDIN_FILENO, bytes, capacity);
     readErrno = errno;
   }
   if (n > 0) {
-    return n;
+    return static_cast<size_t>(n);
   }
-  if (n == 0) {
-    return -1;  // end of file: the terminal hung up
+  if (n < 0 && (readErrno == EAGAIN || readErrno == EINTR)) {
+    return size_t{0};
   }
-  return readErrno == EAGAIN || readErrno == EINTR ? 0 : -1;
+  return TerminalGone();  // end of file too: the terminal hung up
 }
 
 bool TerminalDevice::TakeResized() {

@@ -40,11 +40,11 @@ class TerminalDevice final : public TerminalLink {
   // A cursor question still due is waited for on every way out, so that
   // its answer does not reach the shell. The closing lines go to standard
   // output in the locale's encoding (display/emulated/standard_output.h).
-  long WriteSome(const char* bytes, size_t count) override;
+  Result<size_t> WriteSome(const char* bytes, size_t count) override;
   bool WaitForRoom(int timeoutMs) override;
   void WriteWhole(const char* bytes, size_t count) override;
   bool WaitForInput(int timeoutMs) override;
-  long ReadSome(uint8_t* bytes, size_t capacity) override;
+  Result<size_t> ReadSome(uint8_t* bytes, size_t capacity) override;
   void Size(int& columns, int& rows) override;
   void CellPixels(int& width, int& height) override;
   bool TakeResized() override;

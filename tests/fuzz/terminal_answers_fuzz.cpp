@@ -21,18 +21,18 @@ class ScriptedTerminal final : public TerminalLink {
   ScriptedTerminal(const uint8_t* bytes, size_t count, size_t piece)
       : bytes_(bytes), count_(count), piece_(piece) {}
 
-  long WriteSome(const char*, size_t count) override { return static_cast<long>(count); }
+  Result<size_t> WriteSome(const char*, size_t count) override { return count; }
   bool WaitForRoom(int) override { return true; }
   void WriteWhole(const char*, size_t) override {}
   bool WaitForInput(int) override { return true; }
-  long ReadSome(uint8_t* bytes, size_t capacity) override {
+  Result<size_t> ReadSome(uint8_t* bytes, size_t capacity) override {
     if (at_ == count_) {
-      return -1;
+      return TerminalGone();
     }
     const size_t n = std::min({piece_, capacity, count_ - at_});
     std::memcpy(bytes, bytes_ + at_, n);
     at_ += n;
-    return static_cast<long>(n);
+    return n;
   }
   void Size(int& columns, int& rows) override { columns = rows = 0; }
   void CellPixels(int& width, int& height) override { width = height = 0; }
