@@ -91,10 +91,6 @@ std::string TooLong(const char* what, size_t length) {
          std::to_string(kMostCharacters) + " it may have";
 }
 
-std::string Utf8OfBytes(const uint8_t* bytes, size_t count) {
-  return CodePage437ToUtf8(bytes, count);
-}
-
 // Puts a message's pieces into a piece list; empty pieces add nothing and
 // are left out, as a length of 0 would end the list.
 void PutPieces(const std::vector<std::string>& pieces, uint8_t (&list)[kPieceListSize]) {
@@ -226,13 +222,14 @@ BoardTexts TextsOf(const AdvertTexts& block) {
     uint16_t offset = 0;
     for (Text piece = NextPiece(*lists[m], offset); piece.length != 0;
          piece = NextPiece(*lists[m], offset)) {
-      into[m]->push_back(Utf8OfBytes(reinterpret_cast<const uint8_t*>(piece.chars), piece.length));
+      into[m]->push_back(
+          CodePage437ToUtf8(reinterpret_cast<const uint8_t*>(piece.chars), piece.length));
     }
   }
   const Text lines[2] = {LineText(block.closingLine1), LineText(block.closingLine2)};
   for (int l = 0; l < 2; ++l) {
     texts.closing[l] =
-        Utf8OfBytes(reinterpret_cast<const uint8_t*>(lines[l].chars), lines[l].length);
+        CodePage437ToUtf8(reinterpret_cast<const uint8_t*>(lines[l].chars), lines[l].length);
   }
   return texts;
 }
