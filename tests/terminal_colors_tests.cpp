@@ -11,7 +11,7 @@
 namespace {
 
 // A terminal that answers the palette's questions with `answers`, all at
-// once, and keeps the bytes that set its colours back.
+// once; what they leave out it never answers.
 class AnsweringTerminal final : public TerminalLink {
  public:
   explicit AnsweringTerminal(std::string answers) : answers_(std::move(answers)) {}
@@ -30,15 +30,12 @@ class AnsweringTerminal final : public TerminalLink {
   bool TakeResized() override { return false; }
   bool TakeResumed() override { return false; }
   void AnswerDue(bool) override {}
-  void PaletteWillChange(const std::string& back) override { back_ = back; }
+  void PaletteWillChange(const std::string&) override {}
   void Leave() override {}
   void ClosingLines(const uint8_t*, size_t) override {}
 
-  const std::string& Back() const { return back_; }
-
  private:
   std::string answers_;
-  std::string back_;
 };
 
 // Every palette entry told, as a terminal names its colours.
@@ -79,14 +76,75 @@ TEST(TerminalColorsBack, TheDefaultColorsGoBackAfterThePalette) {
     AnsweringTerminal terminal(EveryEntryTold() + c.defaultsTold + "\033[?63;1;2c");
     TerminalInput input;
     std::string keys;
-    AskPalette(terminal, input, 1000, keys);
-    const std::string& back = terminal.Back();
+    const PaletteBack told = AskPalette(terminal, input, 1000, keys);
+    EXPECT_TRUE(told.whole) << c.name;
+    const std::string& back = told.bytes;
     const size_t lastEntry = back.rfind("\033]4;255;rgb:50/00/00\033\\");
     ASSERT_NE(lastEntry, std::string::npos) << c.name << ": the last entry is not set back";
     EXPECT_EQ(back.substr(lastEntry + std::strlen("\033]4;255;rgb:50/00/00\033\\")),
               c.afterTheEntries)
         << c.name;
     EXPECT_EQ(keys, "") << c.name;
+  }
+}
+
+// The palette goes back whole only where every answer came in time, the
+// device attributes last: a line too slow for that gets no palette
+// pictures. A terminal that tells no entry but answers is whole, its
+// entries reset.
+TEST(TerminalColorsBack, ThePaletteIsWholeOnlyWhereEveryAnswerCameInTime) {
+  const std::string attributes = "\033[?63;1;2c";
+  const std::string firstHalf = EveryEntryTold().substr(0, EveryEntryTold().size() / 2);
+  struct Case {
+    const char* name;
+    std::string answers;
+    bool whole;
+    bool resets;  // the back ends the entries with OSC 104
+  } cases[] = {
+      {"every entry, then the attributes", EveryEntryTold() + attributes, true, false},
+      {"every entry, the attributes not come", EveryEntryTold(), false, false},
+      {"half the entries, then nothing", firstHalf, false, true},
+      {"no entry told, the attributes", attributes, true, true},
+      {"nothing at all", "", false, true},
+  };
+  for (const Case& c : cases) {
+    AnsweringTerminal terminal(c.answers);
+    TerminalInput input;
+    std::string keys;
+    // What never comes is waited for only a little.
+    const PaletteBack back = AskPalette(terminal, input, 20, keys);
+    EXPECT_EQ(back.whole, c.whole) << c.name;
+    EXPECT_EQ(back.bytes.find("\033]104") != std::string::npos, c.resets) << c.name;
+  }
+}
+
+// The entries go back as briefly as is exact: X11's 16 bits a component
+// in 8 where they repeat, and in one sequence for a terminal that takes
+// many so.
+TEST(TerminalColorsBack, TheEntriesGoBackAsBrieflyAsIsExact) {
+  struct Case {
+    const char* name;
+    const char* told;  // entry 5's colour
+    bool oneSequence;
+    const char* back;  // as entry 5 goes back
+  } cases[] = {
+      {"16 bits that repeat", "rgb:2525/6565/d3d3", false, "\033]4;5;rgb:25/65/d3\033\\"},
+      {"16 bits that do not", "rgb:2526/6565/d3d3", false, "\033]4;5;rgb:2526/6565/d3d3\033\\"},
+      {"8 bits already", "rgb:25/65/d3", false, "\033]4;5;rgb:25/65/d3\033\\"},
+      {"a name of another form", "#2565d3", false, "\033]4;5;#2565d3\033\\"},
+      {"not hexadecimal", "rgb:zzzz/6565/d3d3", false, "\033]4;5;rgb:zzzz/6565/d3d3\033\\"},
+      {"in one sequence", "rgb:2525/6565/d3d3", true, "\033]4;5;rgb:25/65/d3;6;rgb:00/00/00\033\\"},
+  };
+  for (const Case& c : cases) {
+    AnsweringTerminal terminal(std::string("\033]4;5;") + c.told +
+                               "\033\\\033]4;6;rgb:0000/0000/0000\a" + "\033[?63;1;2c");
+    TerminalInput input;
+    std::string keys;
+    const PaletteBack back = AskPalette(terminal, input, 1000, keys, c.oneSequence);
+    const std::string entries = back.bytes.substr(0, back.bytes.find("\033]104"));
+    const std::string expected =
+        c.oneSequence ? c.back : std::string(c.back) + "\033]4;6;rgb:00/00/00\033\\";
+    EXPECT_EQ(entries, expected) << c.name;
   }
 }
 

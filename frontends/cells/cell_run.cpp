@@ -293,9 +293,17 @@ class TerminalShell final : public LiveShell {
 ColorMode RunAdvertInCells(TerminalLink& link, TerminalInput& input, const std::string& typed,
                            const TerminalAnswers& answers, const CellRunSettings& settings) {
   std::string keys = typed;
-  const ColorMode mode = ChooseColorMode(settings.identity, settings.colors);
+  ColorMode mode = ChooseColorMode(settings.identity, settings.colors);
   if (mode == ColorMode::kPalette) {
-    AskPalette(link, input, settings.answerTimeoutMs, keys);
+    const PaletteBack back = AskPalette(link, input, settings.answerTimeoutMs, keys,
+                                        TakesPaletteInOneSequence(settings.identity));
+    if (back.whole || settings.colors) {
+      link.PaletteWillChange(back.bytes);
+    } else {
+      // Too slow to give the palette back in time: the 24-bit colours that
+      // a terminal which repaints by its palette takes too.
+      mode = ColorMode::kDirect;
+    }
   }
   // A terminal that draws the half block in UTF-8 two cells wide would
   // show each row twice as wide, run on: it gets coloured spaces, which

@@ -1,6 +1,7 @@
 #include "frontends/cells/terminal_questions.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <iterator>
@@ -156,6 +157,31 @@ void TakeDefaultColor(std::string_view body, std::string (&told)[std::size(kDefa
   }
 }
 
+// A colour as a terminal names it, in X11's form with 16 bits a
+// component ("rgb:2525/6565/d3d3", as xterm tells one set with 8), said
+// with 8 where that is the same colour ("rgb:25/65/d3": X11 scales 8 bits
+// to 16 by repeating them); any other name as it came.
+std::string BriefColorName(const std::string& told) {
+  constexpr std::string_view kPrefix = "rgb:";
+  constexpr size_t kLong = kPrefix.size() + 3 * 4 + 2;  // "rgb:hhhh/hhhh/hhhh"
+  if (told.size() != kLong || !told.starts_with(kPrefix)) {
+    return told;
+  }
+  std::string brief(kPrefix);
+  for (size_t c = 0; c < 3; ++c) {
+    const std::string_view part = std::string_view(told).substr(kPrefix.size() + c * 5, 4);
+    const bool last = c == 2;
+    if ((!last && told[kPrefix.size() + c * 5 + 4] != '/') ||
+        !std::all_of(part.begin(), part.end(),
+                     [](char h) { return std::isxdigit(static_cast<unsigned char>(h)); }) ||
+        part.substr(0, 2) != part.substr(2, 2)) {
+      return told;
+    }
+    brief.append(part.substr(0, 2)).append(last ? "" : "/");
+  }
+  return brief;
+}
+
 }  // namespace
 
 TerminalAnswers AskTerminal(TerminalLink& link, TerminalInput& input, int timeoutMs,
@@ -197,7 +223,8 @@ TerminalAnswers AskTerminal(TerminalLink& link, TerminalInput& input, int timeou
   return answers;
 }
 
-void AskPalette(TerminalLink& link, TerminalInput& input, int timeoutMs, std::string& keys) {
+PaletteBack AskPalette(TerminalLink& link, TerminalInput& input, int timeoutMs, std::string& keys,
+                       bool oneSequence) {
   // Every entry's colour, the default colours, then the device
   // attributes, whose answer comes after all the others.
   std::string questions;
@@ -236,15 +263,28 @@ void AskPalette(TerminalLink& link, TerminalInput& input, int timeoutMs, std::st
   if (done) {
     input.AnswersCame();
   }
+  // The entries as briefly as is exact: on a slow line these bytes are
+  // what the closing lines wait for.
   std::string back;
   std::string untold;
   for (int e = 0; e < kPaletteEntries; ++e) {
     const std::string number = std::to_string(e);
     if (told[e].empty()) {
       untold.append(untold.empty() ? "" : ";").append(number);
-    } else {
-      back.append("\033]4;").append(number).append(";").append(told[e]).append("\033\\");
+      continue;
     }
+    if (!oneSequence || back.empty()) {
+      back.append("\033]4;");
+    } else {
+      back.append(";");
+    }
+    back.append(number).append(";").append(BriefColorName(told[e]));
+    if (!oneSequence) {
+      back.append("\033\\");
+    }
+  }
+  if (oneSequence && !back.empty()) {
+    back.append("\033\\");
   }
   if (!untold.empty()) {
     // OSC 104 with no entries resets them all: the shorter form when none
@@ -262,5 +302,5 @@ void AskPalette(TerminalLink& link, TerminalInput& input, int timeoutMs, std::st
       back.append("\033\\");
     }
   }
-  link.PaletteWillChange(back);
+  return PaletteBack{back, done};
 }

@@ -57,13 +57,29 @@ void TakeAnswer(const TerminalReply& reply, TerminalAnswers& answers);
 TerminalAnswers AskTerminal(TerminalLink& link, TerminalInput& input, int timeoutMs,
                             bool askEncoding, std::string& keys, bool askHalfBlockWidth = true);
 
-// The pictures will redefine the terminal's palette: asks for every
-// entry's colour and the default foreground and background (waiting at
-// most `timeoutMs`, answers and keys through `input` as AskTerminal does)
-// and tells the link the bytes that set each back as it was; an entry the
-// terminal did not tell is reset to its default (OSC 104), a default
-// colour it did not tell is left as it is.
-void AskPalette(TerminalLink& link, TerminalInput& input, int timeoutMs, std::string& keys);
+// The terminal's colours as they were, to set back once its palette has
+// been redefined.
+struct PaletteBack {
+  std::string bytes;  // what sets each entry and default colour back
+  // Every answer came in time (the device attributes, asked after the
+  // entries, answered): where they did not, the line or the terminal is
+  // too slow to take the palette's pictures and give it back within a
+  // key's patience (a whole palette is kilobytes, at a modem's rate
+  // seconds), and the pictures are better told in colours that need no
+  // setting back.
+  bool whole = false;
+};
+
+// The pictures may redefine the terminal's palette: asks for every
+// entry's colour and the default foreground and background, waiting at
+// most `timeoutMs`, answers and keys through `input` as AskTerminal does.
+// An entry the terminal did not tell is reset to its default (OSC 104), a
+// default colour it did not tell is left as it is. The caller tells the
+// link the bytes (PaletteWillChange) if it redefines the palette; with
+// `oneSequence` they set the entries in one OSC 4, for a terminal that
+// takes many so (TakesPaletteInOneSequence).
+PaletteBack AskPalette(TerminalLink& link, TerminalInput& input, int timeoutMs, std::string& keys,
+                       bool oneSequence = false);
 
 // The longest palette-back bytes AskPalette makes: every entry and the
 // two default colours as long as a terminal may name a colour, and the

@@ -39,11 +39,10 @@ class ScriptedTerminal final : public TerminalLink {
   bool TakeResized() override { return false; }
   bool TakeResumed() override { return false; }
   void AnswerDue(bool) override {}
-  void PaletteWillChange(const std::string& back) override { back_ = back; }
+  void PaletteWillChange(const std::string&) override {}
   void Leave() override {}
   void ClosingLines(const uint8_t*, size_t) override {}
 
-  std::string back_;
 
  private:
   const uint8_t* bytes_;
@@ -64,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TerminalInput input;
   std::string keys;
   const TerminalAnswers answers = AskTerminal(terminal, input, 1000, true, keys);
-  AskPalette(terminal, input, 1000, keys);
+  const PaletteBack back = AskPalette(terminal, input, 1000, keys);
 
   const bool known = answers.cellWidth != 0 || answers.cellHeight != 0;
   MustHold(!known || (answers.cellWidth >= 1 && answers.cellWidth <= kLargestCellPixels &&
@@ -81,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                              [](uint16_t y) { return y < kScreenHeight; }),
              "every sample inside the frame");
   }
-  MustHold(terminal.back_.size() <= kLongestPaletteBack, "the palette back within its bound");
+  MustHold(back.bytes.size() <= kLongestPaletteBack, "the palette back within its bound");
   MustHold(keys.size() <= 2 * (size - kChoices), "no keys made up beyond what came");
   return 0;
 }

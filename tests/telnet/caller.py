@@ -65,6 +65,7 @@ ASKS_ATTRIBUTES = b"\033[c"
 ASKS_CURSOR = b"\033[6n"
 ASKS_VERSION = b"\033[>q"
 ASKS_CELL = b"\033[16t"
+ASKS_PALETTE = b"\033]4;"  # "\033]4;N;?\a": what colour entry N is
 ENCODING_QUESTION = b"\033[H\xc3\xa9\033[6n"
 UPPER_HALF_UTF8, LOWER_HALF_UTF8 = "▀".encode(), "▄".encode()
 HALF_BLOCK_QUESTION = b"\033[H" + UPPER_HALF_UTF8 + b"\033[6n"
@@ -173,7 +174,8 @@ class Caller:
     none); `column` where the cursor is after the "é" of the encoding
     question (None: no answer), later cursor questions answered wherever
     attributes are; `version` and `cell` the answers to XTVERSION and to
-    the cell's size (None: none); `half_block` where the cursor is after
+    the cell's size (None: none); `palette` whether it tells a palette
+    entry's colour, as xterm does; `half_block` where the cursor is after
     the half block of the question that follows (None: answered as a
     picture's question is); `noise` telnet commands put in the
     middle of each of its answers; `split` ("start" or "pictures",
@@ -192,7 +194,8 @@ class Caller:
     def __init__(self, advert, telnet=True, term=b"XTERM-256COLOR", size=(80, 24), binary=True,
                  attributes=VT220, column=2, version=None, cell=None, noise=b"", split=None,
                  bytewise=False, receive_buffer=None, pair=False, stays=False, inetd=False,
-                 dual_stack=False, args=(), half_block=None, reads_per_second=None):
+                 dual_stack=False, args=(), half_block=None, reads_per_second=None,
+                 palette=False):
         self.reads_per_second = reads_per_second
         self.telnet, self.term, self.size, self.binary = telnet, term, size, binary
         self.stays = stays
@@ -201,6 +204,7 @@ class Caller:
             attributes, column, noise, bytewise)
         self.version, self.cell, self.split = version, cell, split
         self.half_block = half_block
+        self.palette = palette
         self.stream = Stream()
         self.lock = threading.Lock()
         self.ours, self.theirs, self.refused = set(), set(), set()
@@ -377,7 +381,8 @@ class Caller:
     def answer_terminal(self):
         data = self.stream.data
         questions = ((ASKS_ATTRIBUTES, self.attributes), (ASKS_CURSOR, None),
-                     (ASKS_VERSION, self.version), (ASKS_CELL, self.cell))
+                     (ASKS_VERSION, self.version), (ASKS_CELL, self.cell),
+                     (ASKS_PALETTE, None))
         while True:
             found = [(i, q, a) for q, a in questions for i in [data.find(q, self.scanned)]
                      if i >= 0]
@@ -385,6 +390,18 @@ class Caller:
                 self.scanned = max(self.scanned, len(data) - 4)
                 return
             at, question, answer = min(found)
+            if question == ASKS_PALETTE:
+                end = data.find(b"\a", at)
+                if end < 0:
+                    self.scanned = at  # the rest of it still to come
+                    return
+                self.scanned = end + 1
+                entry = data[at + len(ASKS_PALETTE):end]
+                if self.palette and entry.endswith(b";?") and entry[:-2].isdigit():
+                    n = int(entry[:-2])
+                    self.reply(b"\033]4;%d;rgb:%04x/%04x/%04x\033\\" % (
+                        n, n * 257, (255 - n) * 257, (n * 7 % 256) * 257), "start")
+                continue
             self.scanned = at + len(question)
             if question != ASKS_CURSOR:
                 if answer is not None:

@@ -337,8 +337,9 @@ def random_bytes(phase):
     return body
 
 
-# A caller whose line carries a modem's bytes a second, in xterm (whose
-# palette the pictures change): how long it watches before its key, and
+# A caller whose line carries a modem's bytes a second, in xterm (which
+# tells its palette, as for the pictures to change it): how long it
+# watches before its key, and
 # what the key's closing lines may take beyond their own time at that rate.
 SLOW_WATCHES = 15
 SLOW_KEY_TO_LINES = 2
@@ -435,7 +436,7 @@ def fault_table(advert):
         rows.append(("reads at %d B/s: the closing lines within 2 s of the key and their own "
                      "time" % rate,
                      row(reads_slowly(rate), reads_per_second=rate, receive_buffer=SMALL_WINDOW,
-                         version=XTERM_VERSION)))
+                         version=XTERM_VERSION, palette=True)))
     return rows
 
 

@@ -544,19 +544,21 @@ def each_cut_after_its_escape(pause, answers=ANSWERS):
     return pieces
 
 
-def answered(advert, answers, ends=False, half_blocks=None, lang="POSIX"):
+def answered(advert, answers, ends=False, half_blocks=None, lang="POSIX", colours=None):
     """advert --terminal on a pty of the test's own that answers its
     questions with `answers`, a list of (seconds after the last, bytes):
     cut, slow or late, they must not end it; a key then must, with the
     closing lines. With `ends`, what was sent is a key and ends it. With
     `half_blocks` True or False, the picture is in half blocks, or not
-    (in coloured spaces). `lang` is the locale."""
+    (in coloured spaces). `lang` is the locale; `colours` what --colours
+    asks, if anything."""
     def run(t):
         master, slave = pty.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 40, 100, 0, 0))
         env = dict(t.env, LC_ALL=lang)
         env.pop("LANG", None)
-        proc = subprocess.Popen([advert, "--terminal"], stdin=slave, stdout=slave,
+        command = [advert, "--terminal"] + (["--colours", colours] if colours else [])
+        proc = subprocess.Popen(command, stdin=slave, stdout=slave,
                                 stderr=subprocess.PIPE, env=env, start_new_session=True)
         os.close(slave)
         received = []
@@ -623,6 +625,15 @@ def in_gnu_screen(advert):
                   "%r does not begin a line:\n%s" % (text, t.screen()))
         return lambda: None
     return run
+
+
+def x11_colour(name):
+    """"rgb:r/g/b" as X11 reads it, 1 to 4 hex digits a component scaled
+    to 16 bits: "rgb:25/65/d3" and "rgb:2525/6565/d3d3" are one colour."""
+    parts = name[len("rgb:"):].split("/") if name.startswith("rgb:") else []
+    if len(parts) != 3 or not all(1 <= len(p) <= 4 for p in parts):
+        return name
+    return tuple(int(p, 16) * 0xffff // (16 ** len(p) - 1) for p in parts)
 
 
 def palette_back(advert):
@@ -699,7 +710,8 @@ def palette_back(advert):
             for n in range(256):
                 last = out.rfind(b"\x1b]4;%d;" % n, 0, lines)
                 got = out[last:out.find(b"\x1b\\", last)].split(b";")[-1].decode()
-                check(got == told[n], "entry %d was left %s, not %s" % (n, got, told[n]))
+                check(x11_colour(got) == x11_colour(told[n]),
+                      "entry %d was left %s, not %s" % (n, got, told[n]))
         finally:
             if proc.poll() is None:
                 proc.kill()
@@ -767,10 +779,15 @@ def table(advert):
         ("on a pty, a key: everything undone", in_a_pty(advert)),
         ("on a pty that tells its palette, the palette set back", palette_back(advert)),
         ("in GNU screen, with no alternate screen, the screen cleared", in_gnu_screen(advert)),
+        # This pty answers no picture's question, so it gets only the first
+        # picture: in palette colours, whose cells are drawn by their
+        # entries even while the fade-in keeps every entry black.
         ("on a pty, the half block one cell wide: the picture in half blocks",
-         answered(advert, half_block_in_column(2), half_blocks=True, lang="C.UTF-8")),
+         answered(advert, half_block_in_column(2), half_blocks=True, lang="C.UTF-8",
+                  colours="palette")),
         ("on a pty, the half block two cells wide: the picture in coloured spaces",
-         answered(advert, half_block_in_column(3), half_blocks=False, lang="C.UTF-8")),
+         answered(advert, half_block_in_column(3), half_blocks=False, lang="C.UTF-8",
+                  colours="palette")),
     ] + [("on a pty, %s during the %s: everything undone" % (signal.Signals(n).name, phase),
           in_a_pty(advert, n, phase))
          for n in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
