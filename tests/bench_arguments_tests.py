@@ -34,6 +34,7 @@ BENCHES = {
     "measure-web": ("first picture", [MISSING]),
     "advert-pacing": ("the period", ["now"]),
     "terminal-bytes": ("bytes a", ["80", "x25"]),
+    "live-floor": ("the floor", ["0"]),
     "present-paths": ("CPU time", ["nowhere"]),
     "xrender-present": ("X server", ["put", "0"]),
     "record-bench": ("retraces written a", ["raw"]),
