@@ -1,5 +1,6 @@
 #include "frontends/cells/cell_run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -18,6 +19,11 @@ namespace {
 constexpr auto kPictureBudget = std::chrono::milliseconds(10);
 // How often the wait for the last answer before leaving looks again.
 constexpr int kAnswerPollMs = 20;
+// A palette chosen, not asked for, is taken only if told within this long:
+// its questions and answers are about as many bytes as setting it back
+// (kilobytes), so a line that carries them in this long gives it back in
+// about a second once a key has come.
+constexpr int kPaletteToldWithinMs = 400;
 
 // The terminal's part of the live run: each retrace, the newest picture
 // to the terminal as fast as it takes it, and its keys to the machine.
@@ -295,8 +301,10 @@ ColorMode RunAdvertInCells(TerminalLink& link, TerminalInput& input, const std::
   std::string keys = typed;
   ColorMode mode = ChooseColorMode(settings.identity, settings.colors);
   if (mode == ColorMode::kPalette) {
-    const PaletteBack back = AskPalette(link, input, settings.answerTimeoutMs, keys,
-                                        TakesPaletteInOneSequence(settings.identity));
+    const int patience = settings.colors ? settings.answerTimeoutMs
+                                         : std::min(settings.answerTimeoutMs, kPaletteToldWithinMs);
+    const PaletteBack back =
+        AskPalette(link, input, patience, keys, TakesPaletteInOneSequence(settings.identity));
     if (back.whole || settings.colors) {
       link.PaletteWillChange(back.bytes);
     } else {

@@ -348,7 +348,8 @@ XTERM_VERSION = b"\033P>|XTerm(379)\033\\"
 
 def reads_slowly(rate):
     """A caller whose line carries `rate` bytes a second, its receive
-    buffer small as a modem bridge's: it gets fewer pictures, and a key,
+    buffer small as a modem bridge's, in xterm: it gets fewer pictures, in
+    24-bit colours (its palette told too slowly to be set back), and a key,
     once the pictures go at its pace, gets the closing lines within 2 s
     and the lines' own time at that rate, the connection closed."""
     def body(c):
@@ -366,7 +367,9 @@ def reads_slowly(rate):
         if os.environ.get("TELNET_TESTS_LOG"):
             print("  %d B/s: key to closing lines %.2f s" % (rate, took))
         c.closed_cleanly()
-        c.ended(FAREWELL_LIMIT + MARGIN, "ended by a key", pressed)
+        line = c.ended(FAREWELL_LIMIT + MARGIN, "ended by a key", pressed)
+        # Too slow to tell its palette in time: no palette to set back.
+        check(", 24-bit): " in line, "the log line: %s" % line)
         closing_lines(c, CLOSING_UTF8)
     return body
 

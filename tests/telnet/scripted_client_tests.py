@@ -158,6 +158,17 @@ def ended_at_its_time_limit(c):
 TIME_LIMIT = 3
 
 
+def tells_its_palette(c):
+    """xterm, which tells its palette when asked, over a fast line: the
+    palette's pictures, and on leaving its colours set back as told, as
+    briefly as is exact, in one sequence."""
+    line = key_ends_it(c)
+    check(", palette): " in line, "the log line: %s" % line)
+    data = c.data()
+    back = b"\033]4;0;rgb:00/ff/00;1;rgb:01/fe/07;2;rgb:02/fd/0e;"
+    check(back in data[:data.rfind(LEAVE)], "the palette not set back as told before leaving")
+
+
 def scripted_table(advert):
     row = lambda body, **kw: caller_row(advert, body, **kw)  # noqa: E731
     return [
@@ -186,6 +197,8 @@ def scripted_table(advert):
          row(log_on_the_connection, inetd=True)),
         ("refuses binary, its terminal decoding UTF-8: UTF-8, CR NUL outside binary mode",
          row(utf8_refusing_binary, binary=False)),
+        ("xterm telling its palette: the palette's pictures, its colours set back as told",
+         row(tells_its_palette, version=b"\033P>|XTerm(379)\033\\", palette=True)),
         ("the half block two cells wide: the picture in coloured spaces",
          row(in_coloured_spaces, half_block=3)),
         ("VT102 answering nothing: the picture in coloured spaces",
