@@ -10,15 +10,33 @@
 
 namespace {
 
+// The device attributes as a terminal answers them.
+constexpr std::string_view kAttributes = "\033[?63;1;2c";
+
 // A terminal that answers the palette's questions with `answers`, all at
-// once; what they leave out it never answers.
+// once, but the device attributes in them only once asked; what they
+// leave out it never answers. It keeps how many bytes it was asked.
 class AnsweringTerminal final : public TerminalLink {
  public:
-  explicit AnsweringTerminal(std::string answers) : answers_(std::move(answers)) {}
+  explicit AnsweringTerminal(std::string answers) {
+    const size_t attributes = answers.find(kAttributes);
+    if (attributes != std::string::npos) {
+      heldBack_ = answers.substr(attributes);
+      answers.erase(attributes);
+    }
+    answers_ = std::move(answers);
+  }
 
   Result<size_t> WriteSome(const char*, size_t count) override { return count; }
   bool WaitForRoom(int) override { return true; }
-  void WriteWhole(const char*, size_t) override {}
+  void WriteWhole(const char* bytes, size_t count) override {
+    asked_ += count;
+    if (std::string_view(bytes, count).ends_with("\033[c")) {
+      answers_ += heldBack_;
+      heldBack_.clear();
+    }
+  }
+  size_t Asked() const { return asked_; }
   bool WaitForInput(int) override { return !answers_.empty(); }
   Result<size_t> ReadSome(uint8_t* bytes, size_t capacity) override {
     const size_t n = answers_.copy(reinterpret_cast<char*>(bytes), capacity);
@@ -36,6 +54,8 @@ class AnsweringTerminal final : public TerminalLink {
 
  private:
   std::string answers_;
+  std::string heldBack_;
+  size_t asked_ = 0;
 };
 
 // Every palette entry told, as a terminal names its colours.
@@ -73,7 +93,7 @@ TEST(TerminalColorsBack, TheDefaultColorsGoBackAfterThePalette) {
       {"the cursor's colour, which is not set back", "\033]12;rgb:0000/0000/0000\033\\", ""},
   };
   for (const Case& c : cases) {
-    AnsweringTerminal terminal(EveryEntryTold() + c.defaultsTold + "\033[?63;1;2c");
+    AnsweringTerminal terminal(EveryEntryTold() + c.defaultsTold + std::string(kAttributes));
     TerminalInput input;
     std::string keys;
     const PaletteBack told = AskPalette(terminal, input, 1000, keys);
@@ -90,22 +110,25 @@ TEST(TerminalColorsBack, TheDefaultColorsGoBackAfterThePalette) {
 
 // The palette goes back whole only where every answer came in time, the
 // device attributes last: a line too slow for that gets no palette
-// pictures. A terminal that tells no entry but answers is whole, its
-// entries reset.
+// pictures. The questions go no more than a kilobyte ahead of the
+// answers, so that a line that carries them too slowly is not left the
+// rest of them to carry.
 TEST(TerminalColorsBack, ThePaletteIsWholeOnlyWhereEveryAnswerCameInTime) {
-  const std::string attributes = "\033[?63;1;2c";
+  const std::string attributes(kAttributes);
   const std::string firstHalf = EveryEntryTold().substr(0, EveryEntryTold().size() / 2);
+  constexpr size_t kEveryQuestion = 2400;  // and more: 2,467 bytes
   struct Case {
     const char* name;
     std::string answers;
     bool whole;
     bool resets;  // the back ends the entries with OSC 104
+    size_t mostAsked;
   } cases[] = {
-      {"every entry, then the attributes", EveryEntryTold() + attributes, true, false},
-      {"every entry, the attributes not come", EveryEntryTold(), false, false},
-      {"half the entries, then nothing", firstHalf, false, true},
-      {"no entry told, the attributes", attributes, true, true},
-      {"nothing at all", "", false, true},
+      {"every entry, then the attributes", EveryEntryTold() + attributes, true, false, 4096},
+      {"every entry, the attributes not come", EveryEntryTold(), false, false, 4096},
+      {"half the entries, then nothing", firstHalf, false, true, kEveryQuestion - 1},
+      {"no entry told, the attributes not asked", attributes, false, true, 1024},
+      {"nothing at all", "", false, true, 1024},
   };
   for (const Case& c : cases) {
     AnsweringTerminal terminal(c.answers);
@@ -115,6 +138,10 @@ TEST(TerminalColorsBack, ThePaletteIsWholeOnlyWhereEveryAnswerCameInTime) {
     const PaletteBack back = AskPalette(terminal, input, 20, keys);
     EXPECT_EQ(back.whole, c.whole) << c.name;
     EXPECT_EQ(back.bytes.find("\033]104") != std::string::npos, c.resets) << c.name;
+    EXPECT_LE(terminal.Asked(), c.mostAsked) << c.name;
+    if (c.whole) {
+      EXPECT_GE(terminal.Asked(), kEveryQuestion) << c.name << ": not every question asked";
+    }
   }
 }
 
@@ -137,10 +164,11 @@ TEST(TerminalColorsBack, TheEntriesGoBackAsBrieflyAsIsExact) {
   };
   for (const Case& c : cases) {
     AnsweringTerminal terminal(std::string("\033]4;5;") + c.told +
-                               "\033\\\033]4;6;rgb:0000/0000/0000\a" + "\033[?63;1;2c");
+                               "\033\\\033]4;6;rgb:0000/0000/0000\a" + std::string(kAttributes));
     TerminalInput input;
     std::string keys;
-    const PaletteBack back = AskPalette(terminal, input, 1000, keys, c.oneSequence);
+    // Entries 0 to 4 are never told: the rest of the questions never go.
+    const PaletteBack back = AskPalette(terminal, input, 20, keys, c.oneSequence);
     const std::string entries = back.bytes.substr(0, back.bytes.find("\033]104"));
     const std::string expected =
         c.oneSequence ? c.back : std::string(c.back) + "\033]4;6;rgb:00/00/00\033\\";

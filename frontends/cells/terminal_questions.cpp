@@ -147,14 +147,18 @@ constexpr const char* kDefaultColors[] = {"10", "11"};
 
 // "10;colour" or "11;colour": the colour as the terminal names it, kept
 // where it fits the bytes set aside for setting it back.
-void TakeDefaultColor(std::string_view body, std::string (&told)[std::size(kDefaultColors)]) {
+// True where `body` was one of them, kept or not.
+bool TakeDefaultColor(std::string_view body, std::string (&told)[std::size(kDefaultColors)]) {
   for (size_t d = 0; d < std::size(kDefaultColors); ++d) {
     const std::string_view which = kDefaultColors[d];
-    if (body.size() > which.size() + 1 && body.starts_with(which) && body[which.size()] == ';' &&
-        body.size() < kLongestPaletteEntry - 8) {
-      told[d] = body.substr(which.size() + 1);
+    if (body.size() > which.size() + 1 && body.starts_with(which) && body[which.size()] == ';') {
+      if (body.size() < kLongestPaletteEntry - 8) {
+        told[d] = body.substr(which.size() + 1);
+      }
+      return true;
     }
   }
+  return false;
 }
 
 // A colour as a terminal names it, in X11's form with 16 bits a
@@ -181,6 +185,61 @@ std::string BriefColorName(const std::string& told) {
   }
   return brief;
 }
+
+// The palette's questions, kilobytes, go no further ahead of the answers
+// than kQuestionsAhead: a line too slow to answer them in time (a modem,
+// its bridge's buffer full of what it has not yet carried) is then not
+// left seconds of them to carry before anything else, a key's closing
+// lines; over a fast one they still go all but at once.
+constexpr size_t kQuestionsAhead = 1024;
+
+class QuestionsInTurn {
+ public:
+  QuestionsInTurn() {
+    for (int e = 0; e < kPaletteEntries; ++e) {
+      questions_ += "\033]4;" + std::to_string(e) + ";?\a";
+      entryEnd_[e] = questions_.size();
+    }
+    for (const char* which : kDefaultColors) {
+      questions_.append("\033]").append(which).append(";?\a");
+    }
+    defaultsEnd_ = questions_.size();
+    questions_ += "\033[c";  // answered after all the others
+  }
+
+  // Sends the questions that may go now, whole ones only.
+  void Send(TerminalLink& link) {
+    size_t end = sent_;
+    while (end < questions_.size()) {
+      const size_t bell = questions_.find('\a', end);
+      const size_t next = bell == std::string::npos ? questions_.size() : bell + 1;
+      if (next - answered_ > kQuestionsAhead) {
+        break;
+      }
+      end = next;
+    }
+    if (end > sent_) {
+      link.WriteWhole(questions_.data() + sent_, end - sent_);
+      sent_ = end;
+    }
+  }
+  bool AllSent() const { return sent_ == questions_.size(); }
+  // The terminal answers in the order asked: an answer says it has read
+  // every question up to its own.
+  void EntryAnswered(size_t entry) { answered_ = std::max(answered_, entryEnd_[entry]); }
+  void DefaultAnswered() { answered_ = std::max(answered_, defaultsEnd_); }
+
+ private:
+  std::string questions_;
+  size_t entryEnd_[kPaletteEntries]{};
+  size_t defaultsEnd_ = 0;
+  size_t sent_ = 0;
+  size_t answered_ = 0;
+};
+
+// How often, while questions wait their turn, an answer not come yet is
+// looked for again.
+constexpr auto kTurnLook = std::chrono::milliseconds(10);
 
 }  // namespace
 
@@ -227,25 +286,30 @@ PaletteBack AskPalette(TerminalLink& link, TerminalInput& input, int timeoutMs, 
                        bool oneSequence) {
   // Every entry's colour, the default colours, then the device
   // attributes, whose answer comes after all the others.
-  std::string questions;
-  for (int e = 0; e < kPaletteEntries; ++e) {
-    questions += "\033]4;" + std::to_string(e) + ";?\a";
-  }
-  for (const char* which : kDefaultColors) {
-    questions.append("\033]").append(which).append(";?\a");
-  }
-  questions += "\033[c";
-  link.WriteWhole(questions.data(), questions.size());
+  QuestionsInTurn inTurn;
+  inTurn.Send(link);
   const auto deadline = AwaitAnswers(input, TerminalNow(), timeoutMs);
   std::string told[kPaletteEntries];
   std::string toldDefault[std::size(kDefaultColors)];
   bool done = false;
   std::vector<TerminalReply> replies;
-  while (!done && ReadAnswers(link, input, deadline, keys, replies)) {
+  for (;;) {
+    const auto now = TerminalNow();
+    const auto until = inTurn.AllSent() ? deadline : std::min(deadline, now + kTurnLook);
+    if (done || now >= deadline) {
+      break;
+    }
+    if (!ReadAnswers(link, input, until, keys, replies)) {
+      if (TerminalNow() < until) {
+        break;  // the terminal is gone
+      }
+      inTurn.Send(link);
+      continue;
+    }
     for (const TerminalReply& reply : replies) {
       done = done || reply.kind == TerminalReplyKind::kDeviceAttributes;
-      if (reply.kind == TerminalReplyKind::kOther) {
-        TakeDefaultColor(reply.body, toldDefault);
+      if (reply.kind == TerminalReplyKind::kOther && TakeDefaultColor(reply.body, toldDefault)) {
+        inTurn.DefaultAnswered();
       }
       if (reply.kind != TerminalReplyKind::kPaletteColor) {
         continue;
@@ -258,7 +322,11 @@ PaletteBack AskPalette(TerminalLink& link, TerminalInput& input, int timeoutMs, 
           reply.body.size() - semicolon < kLongestPaletteEntry - 8) {
         told[*index] = reply.body.substr(semicolon + 1);
       }
+      if (index) {
+        inTurn.EntryAnswered(*index);
+      }
     }
+    inTurn.Send(link);
   }
   if (done) {
     input.AnswersCame();

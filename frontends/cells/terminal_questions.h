@@ -71,8 +71,10 @@ struct PaletteBack {
 };
 
 // The pictures may redefine the terminal's palette: asks for every
-// entry's colour and the default foreground and background, waiting at
-// most `timeoutMs`, answers and keys through `input` as AskTerminal does.
+// entry's colour and the default foreground and background, the questions
+// no more than a kilobyte ahead of the answers (a slow line is not left
+// seconds of them to carry), waiting at most `timeoutMs`, answers and
+// keys through `input` as AskTerminal does.
 // An entry the terminal did not tell is reset to its default (OSC 104), a
 // default colour it did not tell is left as it is. The caller tells the
 // link the bytes (PaletteWillChange) if it redefines the palette; with
